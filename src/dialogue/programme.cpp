@@ -1,0 +1,31 @@
+// Start of the program and the loop over calculations.
+#include "dialogue/programme.hpp"
+
+#include "dialogue/banniere.hpp"
+#include "dialogue/lire_entier.hpp"
+#include "dialogue/parametres.hpp"
+#include "search/ordres.hpp"
+
+int programme(Console& c, Methode methode) {
+  try {
+    int calcul = 1;
+    ecrire_banniere(c.sortie);
+    const Entier aide = lire_entier(c, "   Afficher des explications :   Oui [1] / Non [0]   ?   : ",
+                                    [](const Entier& v) { return v == 0 || v == 1; });
+    if (aide == 1) ecrire_explications(c.sortie);
+    while (calcul > 0) {
+      calcul = 0;
+      Donnees d = demander_parametres(c);
+      chercher(c, d, methode);
+      calcul = lire_entier(c, "    [1] : Nouveau calcul / [0] : Fin   ? : ",
+                           [](const Entier& v) { return v == 0 || v == 1; }) == 1;
+    }
+    c.sortie.flush();
+    return 0;
+  } catch (const FinEntree&) {
+    // Input ran out before the user chose the end: close the open question's line.
+    c.sortie << '\n';
+    c.sortie.flush();
+    return 1;
+  }
+}

@@ -1,0 +1,9 @@
+// The whole conversation of one run: banner, explanations, calculations.
+#pragma once
+
+#include "common/console.hpp"
+#include "search/methode.hpp"
+
+// Runs the program on the given streams and returns its exit status: 0 when
+// the user chose the end, 1 when input ran out first.
+int programme(Console& c, Methode methode = Methode::rapide);

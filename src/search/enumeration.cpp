@@ -1,0 +1,107 @@
+// The plain level loop: bounds of each level from the exact remainder, values
+// tried from the upper bound down, the last denominator settled directly.
+#include "search/enumeration.hpp"
+
+#include "display/pagination.hpp"
+
+void plus(Recherche& r) { r.reste.retirer_inverse(r.x[r.i]); }
+void moins(Recherche& r) { r.reste.ajouter_inverse(r.x[r.i]); }
+
+std::size_t octets_par_niveau() { return 4 * sizeof(Entier); }
+
+void bornes_niveau1(Calcul& k) {
+  Recherche& r = k.r;
+  const Donnees& d = k.d;
+  Entier& Max = r.Max[1];
+  Entier& Min = r.Min[1];
+  fmpz_mul_ui(Max.get(), d.Q.get(), r.nn);
+  fmpz_fdiv_q(Max.get(), Max.get(), d.P.get());
+  if (d.M != 0 && Max > d.M) Max = d.M;
+  if (mauvaise_parite(d, Max)) Max -= 1;
+  fmpz_fdiv_q(Min.get(), d.Q.get(), d.P.get());
+  Min += 1;
+  if (mauvaise_parite(d, Min)) Min += 1;
+  if (Min < d.m) Min = d.m;
+  if (Max < Min || r.i == 0) {
+    r.i = 0;
+    return;
+  }
+  r.reste = Rationnel(d.P, d.Q);
+  r.x[1] = Max;
+  plus(r);
+}
+
+namespace {
+
+// Steps level i to its next smaller value, giving up used-up levels on the way.
+void reculer(Recherche& r) {
+  int s = 1;
+  while (r.i != 0 && s == 1) {
+    s = 0;
+    if (r.x[r.i] > r.Min[r.i]) {
+      moins(r);
+      r.x[r.i] -= r.z;
+      plus(r);
+    } else {
+      moins(r);
+      r.i -= 1;
+      s = 1;
+    }
+  }
+}
+
+}  // namespace
+
+void enumerer_reference(Calcul& k) {
+  Recherche& r = k.r;
+  const Donnees& d = k.d;
+  const std::size_t n = r.nn;
+  Entier t;
+  while (r.i != 0) {
+    const std::size_t i = r.i;
+    bool descente = false;
+    if (i < n - 1) {
+      Entier& Max = r.Max[i + 1];
+      Entier& Min = r.Min[i + 1];
+      fmpz_mul_ui(t.get(), r.q().get(), n - i);
+      fmpz_fdiv_q(Max.get(), t.get(), r.p().get());
+      if (d.M != 0 && Max > d.M) Max = d.M;
+      if (mauvaise_parite(d, Max)) Max -= 1;
+      fmpz_fdiv_q(Min.get(), r.q().get(), r.p().get());
+      Min += 1;
+      if (mauvaise_parite(d, Min)) Min += 1;
+      if (Min <= r.x[i]) {
+        Min = r.x[i];
+        Min += d.T;
+      }
+      if (Max >= Min) {
+        r.x[i + 1] = Max;
+        r.i = i + 1;
+        plus(r);
+        descente = true;
+      }
+    }
+    if (!descente) {
+      if (i == n - 1 && r.p() == 1 && !mauvaise_parite(d, r.q()) && (d.M == 0 || r.q() <= d.M)) {
+        fmpz_add_ui(t.get(), r.x[n - 1].get(), d.T);
+        if (r.q() >= t) {
+          r.x[n] = r.q();
+          r.sol += 1;
+          for (std::size_t j = 1; j <= n; ++j) r.x0[j] = r.x[j];
+          voir_solution(k);
+        }
+      }
+      reculer(r);
+    }
+    if (r.i == 0) voir_derniere(k);
+  }
+}
+
+void enumerer(Calcul& k, Methode methode) {
+  switch (methode) {
+    case Methode::reference:
+    case Methode::rapide:
+      enumerer_reference(k);
+      break;
+  }
+}

@@ -1,0 +1,11 @@
+// The order loop of one calculation.
+#pragma once
+
+#include "common/console.hpp"
+#include "common/donnees.hpp"
+#include "search/methode.hpp"
+
+// Searches the given order, or in smallest-order mode the orders from the
+// smallest to try upward until one has an expansion, and writes the closing
+// lines. The paging may change d.K.
+void chercher(Console& c, Donnees& d, Methode methode = Methode::rapide);

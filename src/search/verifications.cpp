@@ -1,0 +1,47 @@
+// Pre-checks of a calculation and of each order. Every comparison
+// cross-multiplies exact integers.
+#include "search/verifications.hpp"
+
+#include "display/solution.hpp"
+#include "search/somme_maximale.hpp"
+
+void verifier_calcul(Calcul& k) {
+  if (k.d.Parite == 1 && k.d.Q.est_pair() && k.r.n2 == 0) {
+    k.r.stop1 = 1;
+    k.console.sortie << " \n   Impossible dans ce cas.\n \n";
+  }
+}
+
+void verifier_ordre(Calcul& k) {
+  const Donnees& d = k.d;
+  Recherche& r = k.r;
+  std::ostream& out = k.console.sortie;
+  const bool donne = r.n2 != 0;
+
+  Entier Pm, Qm;
+  somme_maximale(Pm, Qm, d.m, d.T, r.nn);
+  const Entier gauche = d.P * Qm, droite = d.Q * Pm;
+
+  if (gauche > droite) {
+    r.i = 0;
+    if (donne) out << " \n   P/Q est trop grand.\n \n";
+  }
+  Entier dernier = r.n - 1;
+  fmpz_mul_ui(dernier.get(), dernier.get(), d.T);
+  dernier += d.m;
+  if (d.M != 0 && dernier > d.M) {
+    r.i = 0;
+    if (donne)
+      out << " \n   M est trop petit.\n \n";
+    else
+      r.stop1 = 1;  // the last term only grows with n: no larger order can succeed
+  } else if (gauche == droite) {
+    Entier xj = d.m;
+    for (std::size_t j = 1; j <= r.nn; ++j, xj += d.T) r.x[j] = xj;
+    out << " \n";
+    r.sol = 1;
+    solution(out, r.sol, r.nn, r.x, r.n2);
+    r.i = 0;
+  }
+  if (d.Parite == 1 && (d.Q.est_pair() || d.P.est_pair() != r.n.est_pair())) r.i = 0;
+}
