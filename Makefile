@@ -17,3 +17,6 @@ run: compiler
 
 test: compiler
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: compiler
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
