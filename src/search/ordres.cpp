@@ -17,6 +17,17 @@ bool au_dela_du_maximum(const Donnees& d, const Entier& n) {
   return d.M != 0 && n * d.Q > d.P * d.M;
 }
 
+// Type 1: the largest sum of order n is n/m, so every order below P·m/Q is
+// too large and is ruled out without a word. Smallest-order mode starts past
+// them instead of building and checking each one, which for a large P/Q
+// would never end in practice.
+void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n) {
+  if (d.T != 0) return;
+  Entier premier = d.P * d.m;
+  fmpz_cdiv_q(premier.get(), premier.get(), d.Q.get());
+  if (premier > n) n = premier;
+}
+
 void vider_tableaux(Recherche& r) {
   for (auto* t : {&r.x, &r.x0, &r.Max, &r.Min}) std::vector<Entier>().swap(*t);
 }
@@ -46,6 +57,7 @@ void chercher(Console& c, Donnees& d, Methode methode) {
   r.n2 = d.n;
   r.sol = 0;
   r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
+  if (d.n == 0) sauter_les_ordres_trop_petits(d, r.n);
   r.stop1 = 0;
   verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
