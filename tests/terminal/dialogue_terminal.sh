@@ -42,9 +42,9 @@ repondre() {
     read -r y x < <(tm display-message -p -t egyptiens '#{cursor_y} #{cursor_x}')
     if [ "$y" -gt "$derniere_ligne" ] && [ "$x" -eq "${#question}" ]; then
       texte=$(tm capture-pane -p -t egyptiens -S "$y" -E "$y")
-      [ "$texte" = "$attendu" ] && break
+      if [ "$texte" = "$attendu" ]; then break; fi
     fi
-    [ $SECONDS -ge $fin ] && echec "no question \"$question\" after ${attente}s"
+    if [ $SECONDS -ge $fin ]; then echec "no question \"$question\" after ${attente}s"; fi
     sleep 0.05
   done
   derniere_ligne=$y
@@ -55,7 +55,7 @@ repondre() {
 attendre_texte() {
   local motif=$1 fin=$((SECONDS + attente))
   until tm capture-pane -p -t egyptiens | grep -qxF -- "$motif"; do
-    [ $SECONDS -ge $fin ] && echec "no line \"$motif\" after ${attente}s"
+    if [ $SECONDS -ge $fin ]; then echec "no line \"$motif\" after ${attente}s"; fi
     sleep 0.05
   done
 }
