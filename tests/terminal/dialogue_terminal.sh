@@ -13,6 +13,7 @@ prise="egyptiens-terminal-$$-$RANDOM"
 tm() { tmux -L "$prise" -f /dev/null "$@"; }
 
 unset TMUX
+export SHELL=/bin/sh  # tmux runs the pane's command with it; CI users may have none
 export TERM=${TERM:-xterm}
 [ "$TERM" = dumb ] && export TERM=xterm
 
