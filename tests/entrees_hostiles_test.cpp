@@ -1,0 +1,233 @@
+// Hostile input too large to commit, and a reader that leaves early: the real
+// binary, with its answers in a file on standard input as a script gives them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t D = 1'000'000;  // digits of the large answers
+
+std::string repete(const std::string& motif, std::size_t fois) {
+  std::string s;
+  s.reserve(motif.size() * fois);
+  for (std::size_t k = 0; k < fois; ++k) s += motif;
+  return s;
+}
+
+std::string lignes(const std::vector<std::string>& reponses) {
+  std::string s;
+  for (const auto& r : reponses) s += r + '\n';
+  return s;
+}
+
+// A file holding the input, removed when the test ends.
+class FichierEntree {
+ public:
+  explicit FichierEntree(const std::string& contenu) {
+    char modele[] = "/tmp/egyptiens_entree_XXXXXX";
+    const int fd = mkstemp(modele);
+    chemin_ = modele;
+    for (std::size_t fait = 0; fait < contenu.size();) {
+      const ssize_t n = write(fd, contenu.data() + fait, contenu.size() - fait);
+      if (n <= 0) break;
+      fait += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  }
+  ~FichierEntree() { unlink(chemin_.c_str()); }
+  const char* chemin() const { return chemin_.c_str(); }
+
+ private:
+  std::string chemin_;
+};
+
+// Starts the binary with the file on standard input, standard output on a pipe
+// (whose read end is returned) and standard error in a file of its own.
+pid_t lancer(const FichierEntree& entree, const FichierEntree& erreurs, bool ignorer_sigpipe, int& lecture) {
+  int tube[2];
+  if (pipe(tube) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
+    dup2(open(entree.chemin(), O_RDONLY), 0);
+    dup2(tube[1], 1);
+    dup2(open(erreurs.chemin(), O_WRONLY | O_TRUNC), 2);
+    close(tube[0]);
+    close(tube[1]);
+    execl(EGYPTIENS_BINAIRE, EGYPTIENS_BINAIRE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(tube[1]);
+  lecture = tube[0];
+  return pid;
+}
+
+std::string lire_fichier(const char* chemin) {
+  std::string s;
+  const int fd = open(chemin, O_RDONLY);
+  char morceau[4096];
+  for (ssize_t n; (n = read(fd, morceau, sizeof morceau)) > 0;) s.append(morceau, static_cast<std::size_t>(n));
+  close(fd);
+  return s;
+}
+
+struct Resultat {
+  std::string sortie, erreurs;
+  int statut = -1;
+};
+
+Resultat executer(const std::string& entree) {
+  const FichierEntree fichier(entree), erreurs("");
+  int lecture = -1;
+  const pid_t pid = lancer(fichier, erreurs, false, lecture);
+  Resultat r;
+  char morceau[1 << 16];
+  for (ssize_t n; (n = read(lecture, morceau, sizeof morceau)) > 0;) r.sortie.append(morceau, static_cast<std::size_t>(n));
+  close(lecture);
+  int etat = 0;
+  waitpid(pid, &etat, 0);
+  r.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
+  r.erreurs = lire_fichier(erreurs.chemin());
+  return r;
+}
+
+// The answers of one calculation: explanations declined, parity 0, and the
+// program ended after it.
+std::string calcul(const std::string& n, const std::string& P, const std::string& Q, const std::string& type,
+                   const std::string& m, const std::string& M, const std::string& K,
+                   const std::vector<std::string>& pagination = {}) {
+  std::vector<std::string> r = {"0", n, P, Q, type, "0", m, M, K};
+  r.insert(r.end(), pagination.begin(), pagination.end());
+  r.push_back("0");
+  return lignes(r);
+}
+
+// Answers of a million digits give, byte for byte, the transcript of the
+// same values written short (the program never writes an answer back), and
+// that transcript holds the expected result.
+struct GrandCas {
+  const char* nom;
+  std::function<std::string()> grande;
+  std::string petite;
+  std::string contient;
+};
+
+class GrandsNombres : public ::testing::TestWithParam<GrandCas> {};
+
+TEST_P(GrandsNombres, MemeDialogueQueLaFormeCourte) {
+  const Resultat grand = executer(GetParam().grande());
+  const Resultat petit = executer(GetParam().petite);
+  EXPECT_EQ(petit.statut, 0);
+  EXPECT_NE(petit.sortie.find(GetParam().contient), std::string::npos) << petit.sortie;
+  EXPECT_EQ(grand.statut, 0);
+  EXPECT_TRUE(grand.sortie == petit.sortie) << grand.sortie.substr(0, 4000);
+  EXPECT_EQ(grand.erreurs, "");
+}
+
+const std::string dix_puissance_30 = "1" + std::string(30, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrandsNombres,
+    ::testing::Values(
+        // gcd of two million-digit numbers: 22...2 / 33...3 is 2/3
+        GrandCas{"fraction_reduite",
+                 [] { return calcul("2", std::string(D, '2'), std::string(D, '3'), "1", "0", "0", "0"); },
+                 calcul("2", "2", "3", "1", "0", "0", "0"), "1  :  3  |  3  |   \n2  :  2  |  6  |   \n"},
+        GrandCas{"soulignes",
+                 [] { return calcul("2", "1" + repete("_1", D / 2 - 1), std::string(D / 2, '2'), "1", "0", "0", "0"); },
+                 calcul("2", "1", "2", "1", "0", "0", "0"), "1  :  4  |  4  |   \n2  :  3  |  6  |   \n"},
+        GrandCas{"zeros_de_tete",
+                 [] { return calcul(std::string(D, '0') + "3", "1", "2", "2", "0", "0", "-" + std::string(D, '0')); },
+                 calcul("3", "1", "2", "2", "0", "0", "0"), "6  :  3  |  7  |  42  |   \n"},
+        GrandCas{"page_plus_grande_que_tout",
+                 [] { return calcul("3", "1", "2", "1", "0", "0", std::string(D, '9')); },
+                 calcul("3", "1", "2", "1", "0", "0", "0"), "10  :  3  |  7  |  42  |   \n"},
+        GrandCas{"intervalle_plus_grand_que_tout",
+                 [] { return calcul("3", "1", "2", "1", "0", "0", "-" + std::string(D, '9')); },
+                 calcul("3", "1", "2", "1", "0", "0", "-1000"), "1  :  6  |  6  |  6  |   \n10  :  3  |  7  |  42  |   \n"},
+        GrandCas{"ordre_immense",
+                 [] { return calcul(std::string(D, '9'), "1", "2", "1", "0", "0", "0"); },
+                 calcul(dix_puissance_30, "1", "2", "1", "0", "0", "0"),
+                 "   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n"},
+        GrandCas{"minimum_et_maximum_immenses",
+                 [] { return calcul("2", "1", "2", "1", std::string(D, '9'), "1" + std::string(D, '0'), "0"); },
+                 calcul("2", "1", "2", "1", dix_puissance_30, dix_puissance_30 + "1", "0"),
+                 " \n   P/Q est trop grand.\n \n"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// 1/10^D in two terms: the first expansion found is 1/(2·10^D) + 1/(2·10^D),
+// written with all its digits; the paging answer -1 then ends the search.
+TEST(GrandsNombres, DenominateursDUnMillionDeChiffres) {
+  const Resultat r = executer(calcul("2", "1", "1" + std::string(D, '0'), "1", "0", "0", "1", {"-1"}));
+  const std::string x = "2" + std::string(D, '0');
+  const std::string ligne = "\n1  :  " + x + "  |  " + x + "  |   \n \n  Voir les solutions  [";
+  EXPECT_EQ(r.statut, 0);
+  EXPECT_NE(r.sortie.find(ligne), std::string::npos);
+  EXPECT_EQ(r.sortie.find("2  :  "), std::string::npos);
+  EXPECT_EQ(r.erreurs, "");
+}
+
+// `egyptiens < reponses | head -n 1`: the reader takes one line and leaves.
+// The program must then end by itself, quietly, whether SIGPIPE kills it or is
+// ignored (the write then fails with EPIPE). The wait is bounded only so that
+// a program that would go on forever fails the test instead of hanging it.
+struct LecteurPresse {
+  const char* nom;
+  std::function<std::string()> entree;
+  bool ignorer_sigpipe;
+};
+
+class LecteurQuiPart : public ::testing::TestWithParam<LecteurPresse> {};
+
+TEST_P(LecteurQuiPart, LeProgrammeSArreteSansUnMot) {
+  const FichierEntree entree(GetParam().entree()), erreurs("");
+  int lecture = -1;
+  const pid_t pid = lancer(entree, erreurs, GetParam().ignorer_sigpipe, lecture);
+  ASSERT_GT(pid, 0);
+  std::string lu;
+  char c;
+  while (read(lecture, &c, 1) == 1 && c != '\n') lu += c;
+  close(lecture);
+  EXPECT_EQ(lu, " ");  // the banner's first line
+
+  int etat = 0;
+  pid_t fini = 0;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((fini = waitpid(pid, &etat, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (fini == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &etat, 0);
+    FAIL() << "still running two minutes after its reader left";
+  }
+  if (GetParam().ignorer_sigpipe)
+    EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 1) << etat;
+  else
+    EXPECT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGPIPE) << etat;
+  EXPECT_EQ(lire_fichier(erreurs.chemin()), "");
+}
+
+// 1 in eight terms of Type 1: some 1.6e8 expansions, written for hours.
+std::string enumeration_longue() { return calcul("8", "1", "1", "1", "0", "0", "0"); }
+// An answer refused a million times: the question is written again each time.
+std::string refus_sans_fin() { return "0\n" + repete("x\n", D); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LecteurQuiPart,
+    ::testing::Values(LecteurPresse{"enumeration_longue", enumeration_longue, false},
+                      LecteurPresse{"enumeration_longue_sigpipe_ignore", enumeration_longue, true},
+                      LecteurPresse{"refus_sans_fin", refus_sans_fin, false},
+                      LecteurPresse{"refus_sans_fin_sigpipe_ignore", refus_sans_fin, true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace
