@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,17 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOUS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOUS_ASAN 1
+#endif
+#endif
+#ifndef SOUS_ASAN
+#define SOUS_ASAN 0
+#endif
 
 namespace {
 
@@ -59,6 +71,12 @@ pid_t lancer(const FichierEntree& entree, const FichierEntree& erreurs, bool ign
   const pid_t pid = fork();
   if (pid == 0) {
     if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
+#if !SOUS_ASAN
+    // A search gone wrong on these inputs fails alone instead of taking the
+    // machine's memory (AddressSanitizer needs an unbounded address space).
+    const rlimit memoire{std::size_t{4} << 30, std::size_t{4} << 30};
+    setrlimit(RLIMIT_AS, &memoire);
+#endif
     dup2(open(entree.chemin(), O_RDONLY), 0);
     dup2(tube[1], 1);
     dup2(open(erreurs.chemin(), O_WRONLY | O_TRUNC), 2);
