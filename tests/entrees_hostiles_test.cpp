@@ -140,6 +140,8 @@ struct GrandCas {
   std::string contient;
 };
 
+void PrintTo(const GrandCas& c, std::ostream* os) { *os << c.nom; }
+
 class GrandsNombres : public ::testing::TestWithParam<GrandCas> {};
 
 TEST_P(GrandsNombres, MemeDialogueQueLaFormeCourte) {
@@ -195,15 +197,19 @@ TEST(GrandsNombres, DenominateursDUnMillionDeChiffres) {
   EXPECT_EQ(r.erreurs, "");
 }
 
-// `egyptiens < reponses | head -n 1`: the reader takes one line and leaves.
-// The program must then end by itself, quietly, whether SIGPIPE kills it or is
+// `egyptiens < reponses | head -n 1`: the reader takes one line, or for an
+// enumeration everything up to the K question (the search has then begun), and
+// leaves. The program must then end by itself, quietly, whether SIGPIPE kills it or is
 // ignored (the write then fails with EPIPE). The wait is bounded only so that
 // a program that would go on forever fails the test instead of hanging it.
 struct LecteurPresse {
   const char* nom;
   std::function<std::string()> entree;
   bool ignorer_sigpipe;
+  std::string jusqua = "\n";  // the reader leaves once it has read this
 };
+
+void PrintTo(const LecteurPresse& c, std::ostream* os) { *os << c.nom; }
 
 class LecteurQuiPart : public ::testing::TestWithParam<LecteurPresse> {};
 
@@ -214,9 +220,9 @@ TEST_P(LecteurQuiPart, LeProgrammeSArreteSansUnMot) {
   ASSERT_GT(pid, 0);
   std::string lu;
   char c;
-  while (read(lecture, &c, 1) == 1 && c != '\n') lu += c;
+  while (!lu.ends_with(GetParam().jusqua) && read(lecture, &c, 1) == 1) lu += c;
   close(lecture);
-  EXPECT_EQ(lu, " ");  // the banner's first line
+  ASSERT_TRUE(lu.ends_with(GetParam().jusqua));
 
   int etat = 0;
   pid_t fini = 0;
@@ -235,15 +241,22 @@ TEST_P(LecteurQuiPart, LeProgrammeSArreteSansUnMot) {
   EXPECT_EQ(lire_fichier(erreurs.chemin()), "");
 }
 
+const std::string question_k = "(Fin du calcul) ] , K ? : ";
+
 // 1 in eight terms of Type 1: some 1.6e8 expansions, written for hours.
 std::string enumeration_longue() { return calcul("8", "1", "1", "1", "0", "0", "0"); }
+// The same in interval mode, one line written per 10^5 expansions: the program
+// writes rarely, and must still notice at its next line that nobody reads.
+std::string intervalle_rare() { return calcul("8", "1", "1", "1", "0", "0", "-100000"); }
 // An answer refused a million times: the question is written again each time.
 std::string refus_sans_fin() { return "0\n" + repete("x\n", D); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LecteurQuiPart,
-    ::testing::Values(LecteurPresse{"enumeration_longue", enumeration_longue, false},
-                      LecteurPresse{"enumeration_longue_sigpipe_ignore", enumeration_longue, true},
+    ::testing::Values(LecteurPresse{"enumeration_longue", enumeration_longue, false, question_k},
+                      LecteurPresse{"enumeration_longue_sigpipe_ignore", enumeration_longue, true, question_k},
+                      LecteurPresse{"intervalle_rare", intervalle_rare, false, question_k},
+                      LecteurPresse{"intervalle_rare_sigpipe_ignore", intervalle_rare, true, question_k},
                       LecteurPresse{"refus_sans_fin", refus_sans_fin, false},
                       LecteurPresse{"refus_sans_fin_sigpipe_ignore", refus_sans_fin, true}),
     [](const auto& info) { return std::string(info.param.nom); });

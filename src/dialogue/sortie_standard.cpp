@@ -1,13 +1,22 @@
 // Buffered writes to descriptor 1; a failed write ends the process.
 #include "dialogue/sortie_standard.hpp"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-SortieStandard::SortieStandard() { setp(tampon_, tampon_ + taille); }
+SortieStandard::SortieStandard() : dernier_vidage_ms_(maintenant_ms()) { setp(tampon_, tampon_ + taille); }
+
+// The coarse clock costs a few nanoseconds, and its resolution (some
+// milliseconds) is plenty for the flush delay.
+long long SortieStandard::maintenant_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 SortieStandard::~SortieStandard() { vider(); }
 
@@ -21,6 +30,7 @@ void SortieStandard::vider() {
     debut += ecrit;
   }
   setp(tampon_, tampon_ + taille);
+  dernier_vidage_ms_ = maintenant_ms();
 }
 
 SortieStandard::int_type SortieStandard::overflow(int_type c) {
@@ -43,6 +53,7 @@ std::streamsize SortieStandard::xsputn(const char* s, std::streamsize n) {
     s += part;
     reste -= part;
   }
+  if (maintenant_ms() - dernier_vidage_ms_ >= delai_ms) vider();
   return n;
 }
 
