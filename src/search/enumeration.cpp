@@ -3,11 +3,12 @@
 #include "search/enumeration.hpp"
 
 #include "display/pagination.hpp"
+#include "search/enumeration_rapide.hpp"
 
 void plus(Recherche& r) { r.reste.retirer_inverse(r.x[r.i]); }
 void moins(Recherche& r) { r.reste.ajouter_inverse(r.x[r.i]); }
 
-std::size_t octets_par_niveau() { return 4 * sizeof(Entier); }
+std::size_t octets_par_niveau() { return 4 * sizeof(Entier) + octets_rapides_par_niveau(); }
 
 void bornes_niveau1(Calcul& k) {
   Recherche& r = k.r;
@@ -100,8 +101,22 @@ void enumerer_reference(Calcul& k) {
 void enumerer(Calcul& k, Methode methode) {
   switch (methode) {
     case Methode::reference:
-    case Methode::rapide:
       enumerer_reference(k);
+      break;
+    case Methode::rapide:
+      enumerer_rapide(k, Reglage{});
+      break;
+    case Methode::rapide_essais:
+      enumerer_rapide(k, Reglage{Strategie::essais, false});
+      break;
+    case Methode::rapide_diviseurs:
+      enumerer_rapide(k, Reglage{Strategie::diviseurs, false});
+      break;
+    case Methode::rapide_grands:
+      enumerer_rapide(k, Reglage{Strategie::choix, true});
+      break;
+    case Methode::rapide_grands_diviseurs:
+      enumerer_rapide(k, Reglage{Strategie::diviseurs, true});
       break;
   }
 }

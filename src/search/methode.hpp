@@ -2,4 +2,14 @@
 // loop as the reference that tests and benchmarks compare it with.
 #pragma once
 
-enum class Methode { rapide, reference };
+enum class Methode {
+  rapide,
+  reference,
+  // The fast enumeration held to one branch of its choices, so that tests
+  // reach each of them on small cases: always trying the range, always the
+  // divisors, the general (fmpz) path for word-sized values, and both.
+  rapide_essais,
+  rapide_diviseurs,
+  rapide_grands,
+  rapide_grands_diviseurs,
+};

@@ -1,0 +1,310 @@
+// The two-term solver: word arithmetic (unsigned __int128 for q² and b) while
+// q fits in 62 bits, fmpz beyond. Trying the range hands each pair over as it
+// is found; the divisors of a window are all found first, then handed over in
+// decreasing a, the order in which the level loop would find them.
+#include "search/deux_termes.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Relative costs, measured by bench_deux_termes: trying one value of a takes
+// two word divisions, a divisor of the window about a third of that; below
+// `seuil_factorisation` values, trying them beats even factoring q.
+constexpr double cout_essai = 1.0;
+constexpr double cout_diviseur = 0.35;
+constexpr double seuil_factorisation = 24;
+// Past this many divisors the window would take long to list before its
+// first pair comes out; trying the range gives the pairs as it goes.
+constexpr double diviseurs_au_plus = 1 << 22;
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
+u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
+
+// (a·b) mod n for a, b < n.
+inline u64 mulmod(u64 a, u64 b, u64 n) {
+#if defined(__x86_64__)
+  const u128 produit = static_cast<u128>(a) * b;
+  u64 quotient, reste;
+  __asm__("divq %4"
+          : "=a"(quotient), "=d"(reste)
+          : "a"(static_cast<u64>(produit)), "d"(static_cast<u64>(produit >> 64)), "rm"(n));
+  (void)quotient;
+  return reste;
+#else
+  return static_cast<u64>(static_cast<u128>(a) * b % n);
+#endif
+}
+
+}  // namespace
+
+bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
+                       unsigned z) {
+  d_ = &d;
+  z_ = z;
+  mot_ = !reglage_.grands && mot(p) && mot(q) && mot(Min) && mot(Max);
+  if (mot_) {
+    p_ = valeur(p);
+    q_ = valeur(q);
+    min_ = valeur(Min);
+    max_ = valeur(Max);
+    valeurs_ = max_ < min_ ? 0 : static_cast<double>((max_ - min_) / z_ + 1);
+    M_ = 0;
+    if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
+      mp_limb_t hi = 0, lo = 0;
+      fmpz_get_uiui(&hi, &lo, d.M.get());
+      M_ = (static_cast<u128>(hi) << 64) | lo;
+    }
+  } else {
+    p_g_ = &p;
+    q_g_ = &q;
+    min_g_ = &Min;
+    max_g_ = &Max;
+    if (Max < Min) {
+      valeurs_ = 0;
+    } else {
+      fmpz_sub(t_.get(), Max.get(), Min.get());
+      fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
+      valeurs_ = fmpz_get_d(t_.get()) + 1;
+    }
+  }
+  if (valeurs_ == 0) return false;
+  switch (reglage_.strategie) {
+    case Strategie::essais: return false;
+    case Strategie::diviseurs: return true;
+    case Strategie::choix: break;
+  }
+  return valeurs_ > seuil_factorisation;
+}
+
+bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
+  double tau = 1;
+  for (std::size_t j = 0; j < f.nombre; ++j) tau *= static_cast<double>(2 * f.exposants[j] + 1);
+  if (reglage_.strategie == Strategie::diviseurs) return tau <= diviseurs_au_plus;
+  return tau <= diviseurs_au_plus && (tau + 1) / 2 * cout_diviseur < valeurs_ * cout_essai;
+}
+
+bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
+  if (valeurs_ == 0) return true;
+  a_sortie_ = &a;
+  b_sortie_ = &b;
+  receveur_ = &receveur;
+  const bool diviseurs = f != nullptr && reglage_.strategie != Strategie::essais && diviseurs_moins_chers(*f);
+  if (mot_) return diviseurs ? diviseurs_mot(*f) : essayer_mot();
+  return diviseurs ? diviseurs_grand(*f) : essayer_grand();
+}
+
+// --- Word path -------------------------------------------------------------
+
+bool DeuxTermes::convient_mot(u64 a, u128 b) const {
+  const Donnees& d = *d_;
+  if ((d.Parite == 1 && (b & 1) == 0) || (d.Parite == 2 && (b & 1) == 1)) return false;
+  if (M_ != 0 && b > M_) return false;
+  return b >= static_cast<u128>(a) + d.T;
+}
+
+bool DeuxTermes::emettre_mot(u64 a, u128 b) {
+  fmpz_set_ui(a_sortie_->get(), a);
+  fmpz_set_uiui(b_sortie_->get(), static_cast<mp_limb_t>(b >> 64), static_cast<mp_limb_t>(b));
+  return receveur_->recevoir();
+}
+
+bool DeuxTermes::essayer_mot() {
+  for (u64 a = max_;; a -= z_) {
+    const u64 t = p_ * a - q_;  // 1 <= t <= q, since p·a <= 2q < 2^63
+    const u64 r = q_ % t;
+    if (mulmod(r, r, t) == 0) {  // t divides q²
+      const u128 b = static_cast<u128>(q_) * a / t;
+      if (convient_mot(a, b) && !emettre_mot(a, b)) return false;
+    }
+    if (a < min_ + z_) return true;
+  }
+}
+
+bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
+  bas_ = p_ * min_ - q_;
+  haut_ = p_ * max_ - q_;
+  if (M_ != 0 && M_ <= q_) {
+    // b <= M means p·b − q = q²/u <= p·M − q, so u >= q²/(p·M − q).
+    const u128 pM = static_cast<u128>(p_) * M_;
+    if (pM <= q_) return true;
+    const u128 w = pM - q_;
+    const u128 q2 = static_cast<u128>(q_) * q_;
+    const u128 plancher = (q2 + w - 1) / w;
+    if (plancher > haut_) return true;
+    bas_ = std::max<u64>(bas_, static_cast<u64>(plancher));
+  }
+  const std::size_t k = f.nombre;
+  premiers_mot_.resize(k);
+  puissances_.resize(k);
+  produits_mot_.resize(k + 1);
+  for (std::size_t j = 0; j < k; ++j) {
+    premiers_mot_[j] = valeur(f.premiers[j]);
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
+  }
+  // Large primes first: the bounds then cut whole subtrees early.
+  for (std::size_t j = 1; j < k; ++j)
+    for (std::size_t l = j; l > 0 && premiers_mot_[l - 1] < premiers_mot_[l]; --l) {
+      std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
+      std::swap(puissances_[l - 1], puissances_[l]);
+    }
+  constexpr u128 sature = static_cast<u128>(1) << 126;
+  produits_mot_[k] = 1;
+  for (std::size_t j = k; j-- > 0;) {
+    u128 v = produits_mot_[j + 1];
+    for (unsigned e = 0; e < puissances_[j] && v < sature; ++e) v *= premiers_mot_[j];
+    produits_mot_[j] = std::min(v, sature);
+  }
+  diviseurs_mot_.clear();
+  if (produits_mot_[0] >= bas_) generer_mot(0, 1);
+
+  paires_mot_.clear();
+  const u128 q2 = static_cast<u128>(q_) * q_;
+  for (const u64 u : diviseurs_mot_) {
+    const u64 s = u + q_;
+    if (s % p_ != 0) continue;
+    const u64 a = s / p_;
+    if (z_ == 2 && ((max_ - a) & 1) != 0) continue;
+    const u128 b = (q2 / u + q_) / p_;
+    if (convient_mot(a, b)) paires_mot_.emplace_back(a, b);
+  }
+  std::sort(paires_mot_.begin(), paires_mot_.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+  for (const auto& [a, b] : paires_mot_)
+    if (!emettre_mot(a, b)) return false;
+  return true;
+}
+
+// Divisors u of q² with bas <= u <= haut, built prime by prime; a branch is
+// left as soon as it can no longer reach bas or has passed haut.
+void DeuxTermes::generer_mot(std::size_t i, u64 u) {
+  if (i == premiers_mot_.size()) {
+    diviseurs_mot_.push_back(u);
+    return;
+  }
+  const u64 pr = premiers_mot_[i];
+  const u128 suite = produits_mot_[i + 1];
+  for (unsigned e = 0;; ++e) {
+    if (static_cast<u128>(u) * suite >= bas_) generer_mot(i + 1, u);
+    if (e == puissances_[i] || static_cast<u128>(u) * pr > haut_) break;
+    u *= pr;
+  }
+}
+
+// --- General path ------------------------------------------------------------
+
+bool DeuxTermes::convient_grand() {
+  const Donnees& d = *d_;
+  if (mauvaise_parite(d, b_)) return false;
+  if (d.M != 0 && b_ > d.M) return false;
+  fmpz_add_ui(t_.get(), a_.get(), d.T);
+  return b_ >= t_;
+}
+
+bool DeuxTermes::emettre_grand(const Entier& a, const Entier& b) {
+  *a_sortie_ = a;
+  *b_sortie_ = b;
+  return receveur_->recevoir();
+}
+
+bool DeuxTermes::essayer_grand() {
+  const Entier &p = *p_g_, &q = *q_g_;
+  fmpz_mul(q2_.get(), q.get(), q.get());
+  a_ = *max_g_;
+  while (true) {
+    fmpz_mul(s_.get(), p.get(), a_.get());
+    fmpz_sub(s_.get(), s_.get(), q.get());  // t = p·a − q
+    if (fmpz_divisible(q2_.get(), s_.get())) {
+      fmpz_mul(b_.get(), q.get(), a_.get());
+      fmpz_divexact(b_.get(), b_.get(), s_.get());
+      if (convient_grand() && !emettre_grand(a_, b_)) return false;
+    }
+    fmpz_sub_ui(a_.get(), a_.get(), z_);
+    if (a_ < *min_g_) return true;
+  }
+}
+
+bool DeuxTermes::diviseurs_grand(const Factorisation& f) {
+  const Entier &p = *p_g_, &q = *q_g_;
+  const Donnees& d = *d_;
+  fmpz_mul(q2_.get(), q.get(), q.get());
+  fmpz_mul(bas_g_.get(), p.get(), min_g_->get());
+  bas_g_ -= q;
+  fmpz_mul(haut_g_.get(), p.get(), max_g_->get());
+  haut_g_ -= q;
+  if (d.M != 0) {
+    fmpz_mul(t_.get(), p.get(), d.M.get());
+    t_ -= q;
+    if (t_.signe() <= 0) return true;
+    fmpz_cdiv_q(s_.get(), q2_.get(), t_.get());
+    if (s_ > bas_g_) bas_g_ = s_;
+    if (bas_g_ > haut_g_) return true;
+  }
+  const std::size_t k = f.nombre;
+  if (premiers_g_.size() < k) premiers_g_.resize(k);
+  if (produits_g_.size() < k + 1) produits_g_.resize(k + 1);
+  if (pile_.size() < k + 1) pile_.resize(k + 1);
+  puissances_.resize(k);
+  ordre_.resize(k);  // borrowed to sort the primes, large ones first
+  std::iota(ordre_.begin(), ordre_.end(), 0);
+  std::sort(ordre_.begin(), ordre_.end(),
+            [&f](std::size_t x, std::size_t y) { return f.premiers[x] > f.premiers[y]; });
+  for (std::size_t j = 0; j < k; ++j) {
+    premiers_g_[j] = f.premiers[ordre_[j]];
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[ordre_[j]]);
+  }
+  produits_g_[k] = 1;
+  for (std::size_t j = k; j-- > 0;) {
+    fmpz_pow_ui(t_.get(), premiers_g_[j].get(), puissances_[j]);
+    fmpz_mul(produits_g_[j].get(), produits_g_[j + 1].get(), t_.get());
+  }
+  nb_diviseurs_g_ = 0;
+  pile_[0] = 1;
+  if (produits_g_[0] >= bas_g_) generer_grand(0);
+
+  ordre_.clear();
+  for (std::size_t j = 0; j < nb_diviseurs_g_; ++j) {
+    const Entier& u = diviseurs_g_[j];
+    fmpz_add(s_.get(), u.get(), q.get());
+    if (!fmpz_divisible(s_.get(), p.get())) continue;
+    fmpz_divexact(a_.get(), s_.get(), p.get());
+    if (z_ == 2 && a_.est_pair() != max_g_->est_pair()) continue;
+    fmpz_divexact(b_.get(), q2_.get(), u.get());
+    b_ += q;
+    fmpz_divexact(b_.get(), b_.get(), p.get());
+    if (!convient_grand()) continue;
+    const std::size_t l = ordre_.size();
+    if (l == a_g_.size()) {
+      a_g_.emplace_back();
+      b_g_.emplace_back();
+    }
+    a_g_[l] = a_;
+    b_g_[l] = b_;
+    ordre_.push_back(l);
+  }
+  std::sort(ordre_.begin(), ordre_.end(), [this](std::size_t x, std::size_t y) { return a_g_[x] > a_g_[y]; });
+  for (const std::size_t l : ordre_)
+    if (!emettre_grand(a_g_[l], b_g_[l])) return false;
+  return true;
+}
+
+void DeuxTermes::generer_grand(std::size_t i) {
+  if (i == puissances_.size()) {
+    if (nb_diviseurs_g_ == diviseurs_g_.size()) diviseurs_g_.emplace_back();
+    diviseurs_g_[nb_diviseurs_g_++] = pile_[i];
+    return;
+  }
+  Entier& u = pile_[i + 1];
+  u = pile_[i];
+  for (unsigned e = 0;; ++e) {
+    fmpz_mul(t_.get(), u.get(), produits_g_[i + 1].get());
+    if (t_ >= bas_g_) generer_grand(i + 1);
+    if (e == puissances_[i]) break;
+    fmpz_mul(u.get(), u.get(), premiers_g_[i].get());
+    if (u > haut_g_) break;
+  }
+}

@@ -1,0 +1,235 @@
+// The fast enumeration against the plain level loop: the same answers, drawn
+// at random from a fixed seed, must give the same output byte for byte and the
+// same exit status, under every branch the fast search can take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/entier.hpp"
+#include "common/rationnel.hpp"
+#include "dialogue/programme.hpp"
+
+namespace {
+
+constexpr std::uint64_t graine = 20261218;
+constexpr int nombre_de_cas = 3000;
+
+struct Resultat {
+  std::string sortie;
+  int statut;
+};
+
+Resultat executer(const std::string& reponses, Methode methode) {
+  std::istringstream entree(reponses);
+  std::ostringstream sortie;
+  Console c{entree, sortie};
+  const int statut = programme(c, methode);
+  return {sortie.str(), statut};
+}
+
+class Tirage {
+ public:
+  explicit Tirage(std::uint64_t g) : gen_(g) {}
+
+  long entre(long a, long b) { return std::uniform_int_distribution<long>(a, b)(gen_); }
+  bool pile(int pour_cent) { return entre(1, 100) <= pour_cent; }
+
+  // A number of about `bits` bits, as decimal text.
+  std::string grand(int bits) {
+    Entier v(1);
+    for (int b = 1; b < bits; ++b) {
+      v *= Entier(2);
+      if (pile(50)) v += Entier(1);
+    }
+    return v.decimal();
+  }
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+// The paging answers: page sizes, a non-number, then all mode, interval mode
+// or the end, after which no more questions come.
+std::vector<std::string> pagination(Tirage& t) {
+  std::vector<std::string> r;
+  const long combien = t.entre(0, 3);
+  for (long j = 0; j < combien; ++j) {
+    static const char* const pages[] = {"1", "2", "3", "x"};
+    r.push_back(pages[t.entre(0, 3)]);
+  }
+  static const char* const fins[] = {"0", "-1", "-2", "-3", "-5"};
+  r.push_back(fins[t.entre(0, 4)]);
+  return r;
+}
+
+std::size_t occurrences(const std::string& texte, const std::string& motif) {
+  std::size_t n = 0;
+  for (std::size_t j = texte.find(motif); j != std::string::npos; j = texte.find(motif, j + 1)) ++n;
+  return n;
+}
+
+std::string valeur_K(Tirage& t) {
+  const long c = t.entre(0, 19);
+  if (c < 6) return "0";
+  if (c < 11) return std::to_string(t.entre(1, 4));
+  if (c < 12) return "-1";
+  if (c < 17) return std::to_string(-t.entre(2, 6));
+  return c < 18 ? "100000000000000000000000" : "-100000000000000000000000";
+}
+
+// One calculation on small numbers, which the level loop finishes at once.
+void calcul_petit(Tirage& t, std::vector<std::string>& r) {
+  const long c = t.entre(0, 99);
+  const long n = c < 25 ? 2 : c < 55 ? 3 : c < 80 ? 4 : c < 88 ? 5 : 0;
+  const long P = t.entre(1, 9), Q = t.entre(1, n >= 4 || n == 0 ? 12 : 30);
+  const long type = t.entre(1, 2), parite = t.entre(0, 2);
+  const long m = t.pile(50) ? 0 : t.entre(1, 8);
+  long M = t.pile(50) ? 0 : t.entre(m, m + 60);
+  if (n == 5 && M == 0) M = t.entre(std::max(m, 1L), m + 30);
+  r.push_back(std::to_string(n));
+  r.push_back(std::to_string(P));
+  r.push_back(std::to_string(Q));
+  r.push_back(std::to_string(type));
+  r.push_back(std::to_string(parite));
+  r.push_back(std::to_string(m));
+  r.push_back(std::to_string(M));
+  if (n == 0) {
+    const long minn = t.pile(50) ? 0 : t.entre(2, 4);
+    const long bas = minn == 0 ? 2 : minn;
+    // Without a largest order the loop runs until some order has an
+    // expansion: kept to cases where one comes early.
+    const bool libre = parite == 0 && m <= 3 && M == 0 && P <= Q && t.pile(30);
+    r.push_back(std::to_string(minn));
+    r.push_back(libre ? "0" : std::to_string(t.entre(bas, bas + 2)));
+  }
+  r.push_back(valeur_K(t));
+}
+
+bool unitaire(const Rationnel& s) { return s.numerateur() == 1; }
+
+// Whether s, a sum of k small unit fractions, is also a sum of fewer. If it
+// were, the search would reach a remainder as small as the large term, whose
+// range of values the level loop could not try to the end.
+bool plus_court(const Rationnel& s, long k) {
+  if (k >= 2 && unitaire(s)) return true;
+  if (k < 3) return false;
+  for (long y = 1; y <= 40; ++y) {
+    Rationnel reste = s;
+    reste.retirer_inverse(Entier(y));
+    if (reste.numerateur().signe() > 0 && unitaire(reste)) return true;
+  }
+  return false;
+}
+
+// A calculation whose denominators pass 2^62 or 2^64: P/Q is the sum of a few
+// small unit fractions and one large one, so the ranges stay short.
+void calcul_grand(Tirage& t, std::vector<std::string>& r) {
+  const long n = t.entre(2, 4);
+  std::vector<Entier> x;
+  Rationnel petite;
+  do {
+    x.clear();
+    petite = Rationnel();
+    long precedent = 2;
+    for (long j = 1; j < n; ++j) {
+      precedent = t.entre(precedent, precedent + 6);
+      x.emplace_back(precedent);
+      petite.ajouter_inverse(x.back());
+    }
+  } while (plus_court(petite, n - 1));
+  x.push_back(Entier::depuis_chiffres(t.grand(static_cast<int>(t.entre(58, 80)))));
+  Entier P(0), Q(1);
+  for (const Entier& v : x) {
+    P = P * v + Q;  // P/Q + 1/v
+    Q = Q * v;
+  }
+  const long type = t.entre(1, 2), parite = t.pile(70) ? 0 : t.entre(1, 2);
+  r.push_back(std::to_string(n));
+  r.push_back(P.decimal());
+  r.push_back(Q.decimal());
+  r.push_back(std::to_string(type));
+  r.push_back(std::to_string(parite));
+  r.push_back("0");
+  if (t.pile(70)) {
+    r.push_back("0");
+  } else {
+    Entier M = x.back();
+    M += Entier(t.entre(-2, 2));
+    r.push_back(M.decimal());
+  }
+  r.push_back(valeur_K(t));
+}
+
+std::string texte(const std::vector<std::string>& reponses) {
+  std::string t;
+  for (const std::string& v : reponses) t += v + "\n";
+  return t;
+}
+
+// One or two calculations. Each keeps only the paging answers that its
+// questions take (counted on a first run), so that the next answers still
+// meet the questions they were drawn for.
+std::string reponses_du_cas(Tirage& t) {
+  std::vector<std::string> r{"0"};
+  const long calculs = t.entre(1, 2);
+  for (long j = 0; j < calculs; ++j) {
+    std::vector<std::string> calcul;
+    if (t.pile(15))
+      calcul_grand(t, calcul);
+    else
+      calcul_petit(t, calcul);
+    std::vector<std::string> pages = pagination(t);
+    std::vector<std::string> essai{"0"};
+    essai.insert(essai.end(), calcul.begin(), calcul.end());
+    essai.insert(essai.end(), pages.begin(), pages.end());
+    essai.push_back("0");
+    const std::string sortie = executer(texte(essai), Methode::reference).sortie;
+    pages.resize(std::min(pages.size(), occurrences(sortie, "  Voir les solutions  [")));
+    r.insert(r.end(), calcul.begin(), calcul.end());
+    r.insert(r.end(), pages.begin(), pages.end());
+    r.push_back(j + 1 < calculs ? "1" : "0");
+  }
+  return texte(r);
+}
+
+std::string premiere_difference(const std::string& a, const std::string& b) {
+  std::size_t j = 0;
+  while (j < a.size() && j < b.size() && a[j] == b[j]) ++j;
+  const std::size_t debut = a.rfind('\n', j == 0 ? 0 : j - 1);
+  const std::size_t d = debut == std::string::npos ? 0 : debut + 1;
+  return "reference: \"" + a.substr(d, 120) + "\"\nrapide:    \"" + b.substr(d, 120) + "\"";
+}
+
+struct Variante {
+  Methode methode;
+  const char* nom;
+};
+
+TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
+  const Variante variantes[] = {{Methode::rapide, "rapide"},
+                                {Methode::rapide_essais, "rapide_essais"},
+                                {Methode::rapide_diviseurs, "rapide_diviseurs"},
+                                {Methode::rapide_grands, "rapide_grands"},
+                                {Methode::rapide_grands_diviseurs, "rapide_grands_diviseurs"}};
+  Tirage t(graine);
+  int echecs = 0;
+  for (int cas = 0; cas < nombre_de_cas && echecs < 5; ++cas) {
+    const std::string reponses = reponses_du_cas(t);
+    const Resultat attendu = executer(reponses, Methode::reference);
+    for (const Variante& v : variantes) {
+      const Resultat obtenu = executer(reponses, v.methode);
+      if (obtenu.sortie == attendu.sortie && obtenu.statut == attendu.statut) continue;
+      ++echecs;
+      ADD_FAILURE() << "seed " << graine << ", case " << cas << ", method " << v.nom << "\nanswers:\n"
+                    << reponses << "status " << attendu.statut << " / " << obtenu.statut << "\n"
+                    << premiere_difference(attendu.sortie, obtenu.sortie);
+    }
+  }
+}
+
+}  // namespace
