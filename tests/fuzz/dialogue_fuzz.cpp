@@ -1,7 +1,8 @@
 // Fuzzes the whole dialogue: arbitrary bytes as standard input, one line per
 // question. The driver keeps every search small by rewriting the answers to the
 // questions that size it (order, P, Q, order range) when they are readable and
-// out of a small range; every other line reaches the program as it is.
+// out of a small range (P and Q up to 20, or 5000 for the fixed order 2);
+// every other line reaches the program as it is.
 //
 // Checked for each input, under both enumerations:
 // - the run ends, without a crash or a sanitizer report;
@@ -166,6 +167,7 @@ class Entree : public std::streambuf {
     };
     switch (q) {
       case ordre:  // 0, 2, 3, or too large for memory
+        ordre_deux_ = *v == 2 || (*v >= 4 && *v < enorme && reste(4) == 2);
         if (*v >= 4 && *v < enorme) return reste(4).decimal();
         break;
       case ordre_min:
@@ -178,10 +180,10 @@ class Entree : public std::streambuf {
         if (*v >= 4) return (reste(2) + Entier(2)).decimal();
         break;
       case numerateur:  // a huge P only makes P/Q too large
-        if (*v > 20 && *v < enorme) return (reste(20) + Entier(1)).decimal();
+        if (*v > plafond() && *v < enorme) return (reste(plafond()) + Entier(1)).decimal();
         break;
       case denominateur:
-        if (*v > 20) return (reste(20) + Entier(1)).decimal();
+        if (*v > plafond()) return (reste(plafond()) + Entier(1)).decimal();
         break;
       default:
         break;
@@ -189,10 +191,14 @@ class Entree : public std::streambuf {
     return std::string(ligne);
   }
 
+  // Two terms cost about Q/P passes, three terms far more.
+  long plafond() const { return ordre_deux_ ? 5000 : 20; }
+
   std::string_view reste_;
   const std::string& sortie_;
   std::string ligne_;
   bool ordre_min_enorme_ = false;
+  bool ordre_deux_ = false;  // the order last given is 2
 };
 
 // Digits without leading zeros (one or more), at s[k]; advances k.
