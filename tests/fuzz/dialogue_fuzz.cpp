@@ -11,7 +11,8 @@
 //   lines, headings, the fixed messages, and a final line end when input ran out;
 // - exactly one question is written per line read, plus the one left waiting
 //   when input runs out (status 1); status 0 only after the closing question;
-// - every solution line is an expansion of the P/Q of its calculation;
+// - every solution line is an expansion of the P/Q of its calculation, of its
+//   order, Type and parity, within its minimum and maximum;
 // - the fast and the reference enumeration write the same bytes.
 #include <cstdint>
 #include <cstdio>
@@ -251,6 +252,26 @@ Passage executer(std::string_view octets, Methode methode) {
   return {std::move(collecte.texte), statut, std::move(tampon.reponses)};
 }
 
+// An expansion of P/Q of the order in force (given, or announced by the
+// heading), in the order of its Type, of its parity, within the minimum and
+// the maximum.
+void verifier_solution(const std::vector<Entier>& x, const std::optional<Entier> (&en_vigueur)[aucune],
+                       const std::optional<Entier>& ordre_annonce) {
+  for (Question q : {ordre, numerateur, denominateur, type, parite, mini, maxi}) VERIFIER(en_vigueur[q]);
+  const Entier& n = *en_vigueur[ordre] != 0 ? *en_vigueur[ordre] : *ordre_annonce;
+  VERIFIER(n == Entier(static_cast<slong>(x.size())));
+  Rationnel somme;
+  for (const Entier& d : x) somme.ajouter_inverse(d);
+  VERIFIER(somme.numerateur() * *en_vigueur[denominateur] == somme.denominateur() * *en_vigueur[numerateur]);
+  for (std::size_t j = 1; j < x.size(); ++j)
+    VERIFIER(*en_vigueur[type] == 1 ? x[j] >= x[j - 1] : x[j] > x[j - 1]);
+  for (const Entier& d : x) {
+    if (*en_vigueur[parite] != 0) VERIFIER(d.est_pair() == (*en_vigueur[parite] == 2));
+    if (*en_vigueur[maxi] != 0) VERIFIER(d <= *en_vigueur[maxi]);
+  }
+  VERIFIER(x[0] >= *en_vigueur[mini]);
+}
+
 void verifier(const Passage& p) {
   const std::string_view s = p.sortie;
   VERIFIER(p.statut == 0 || p.statut == 1);
@@ -258,13 +279,14 @@ void verifier(const Passage& p) {
   std::size_t k = banniere.size();
   std::size_t posees = 0, reponse = 0;
   Question derniere = aucune;
-  std::optional<Entier> P, Q;
+  // The last answer served to each question: up to a solution line, those of
+  // its calculation.
+  std::optional<Entier> en_vigueur[aucune];
+  std::optional<Entier> ordre_annonce;
   while (k < s.size()) {
-    // The answers served up to here tell the P and Q in force.
     for (; reponse < p.reponses.size() && p.reponses[reponse].position <= k; ++reponse) {
       const Reponse& r = p.reponses[reponse];
-      if (r.question == numerateur) P = r.valeur;
-      if (r.question == denominateur) Q = r.valeur;
+      if (r.question != aucune) en_vigueur[r.question] = r.valeur;
     }
     bool reconnu = false;
     for (int j = 0; j < aucune && !reconnu; ++j) {
@@ -283,14 +305,14 @@ void verifier(const Passage& p) {
     for (std::string_view l : lignes_fixes) reconnu = reconnu || lit(s, k, l);
     if (reconnu) continue;
     if (lit(s, k, "   Il faut au minimum   ")) {
-      VERIFIER(nombre(s, k) && lit(s, k, "   fractions.\n"));
+      Entier n;
+      VERIFIER(nombre(s, k, &n) && lit(s, k, "   fractions.\n"));
+      VERIFIER(en_vigueur[ordre] && *en_vigueur[ordre] == 0);
+      ordre_annonce = n;
       continue;
     }
     if (const auto x = ligne_solution(s, k)) {
-      VERIFIER(x->size() >= 2 && P && Q);
-      Rationnel somme;
-      for (const Entier& d : *x) somme.ajouter_inverse(d);
-      VERIFIER(somme.numerateur() * *Q == somme.denominateur() * *P);
+      verifier_solution(*x, en_vigueur, ordre_annonce);
       continue;
     }
     // Only the line end written when input runs out may remain.
