@@ -159,15 +159,25 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
     for (unsigned e = 0; e < puissances_[j] && v < sature; ++e) v *= premiers_mot_[j];
     produits_mot_[j] = std::min(v, sature);
   }
+  seuils_.resize(k);
+  plafonds_.resize(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    const u128 suite = produits_mot_[j + 1];
+    seuils_[j] = suite >= bas_ ? 0 : static_cast<u64>((bas_ + suite - 1) / suite);
+    plafonds_[j] = haut_ / premiers_mot_[j];
+  }
   diviseurs_mot_.clear();
-  if (produits_mot_[0] >= bas_) generer_mot(0, 1);
+  multiple_p_ = Multiple(p_);
+  if (k == 0) {
+    if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_mot_.push_back(1);
+  } else if (produits_mot_[0] >= bas_) {
+    generer_mot(0, 1);
+  }
 
   paires_mot_.clear();
   const u128 q2 = static_cast<u128>(q_) * q_;
-  for (const u64 u : diviseurs_mot_) {
-    const u64 s = u + q_;
-    if (s % p_ != 0) continue;
-    const u64 a = s / p_;
+  for (const u64 u : diviseurs_mot_) {  // all with u ≡ −q (mod p)
+    const u64 a = multiple_p_.quotient(u + q_);
     if (z_ == 2 && ((max_ - a) & 1) != 0) continue;
     const u128 b = (q2 / u + q_) / p_;
     if (convient_mot(a, b)) paires_mot_.emplace_back(a, b);
@@ -180,17 +190,22 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
 }
 
 // Divisors u of q² with bas <= u <= haut, built prime by prime; a branch is
-// left as soon as it can no longer reach bas or has passed haut.
+// left as soon as it can no longer reach bas (u below seuils_[i]) or has
+// passed haut (u above plafonds_[i] before the next factor).
 void DeuxTermes::generer_mot(std::size_t i, u64 u) {
-  if (i == premiers_mot_.size()) {
-    diviseurs_mot_.push_back(u);
-    return;
+  const u64 pr = premiers_mot_[i], plafond = plafonds_[i];
+  const unsigned puissance = puissances_[i];
+  if (i + 1 == premiers_mot_.size()) {
+    for (unsigned e = 0;; ++e) {
+      if (u >= bas_ && multiple_p_.de(u + q_)) diviseurs_mot_.push_back(u);
+      if (e == puissance || u > plafond) return;
+      u *= pr;
+    }
   }
-  const u64 pr = premiers_mot_[i];
-  const u128 suite = produits_mot_[i + 1];
+  const u64 seuil = seuils_[i];
   for (unsigned e = 0;; ++e) {
-    if (static_cast<u128>(u) * suite >= bas_) generer_mot(i + 1, u);
-    if (e == puissances_[i] || static_cast<u128>(u) * pr > haut_) break;
+    if (u >= seuil) generer_mot(i + 1, u);
+    if (e == puissance || u > plafond) return;
     u *= pr;
   }
 }

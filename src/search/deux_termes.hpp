@@ -65,6 +65,26 @@ class DeuxTermes {
   bool convient_grand();
   bool emettre_grand(const Entier& a, const Entier& b);
 
+  // Divisibility by a fixed d without dividing: x is a multiple of
+  // d = 2^k·d' (d' odd) when its k low bits are 0 and (x >> k)·d'⁻¹ mod 2^64
+  // is at most (2^64 − 1)/d'.
+  struct Multiple {
+    u64 inverse = 1, limite = ~u64{0}, masque = 0;
+    unsigned zeros = 0;
+
+    Multiple() = default;
+    explicit Multiple(u64 d) : zeros(static_cast<unsigned>(__builtin_ctzll(d))) {
+      const u64 impair = d >> zeros;
+      masque = (u64{1} << zeros) - 1;
+      inverse = impair;  // right to 3 bits; each step doubles them
+      for (int j = 0; j < 5; ++j) inverse *= 2 - impair * inverse;
+      limite = ~u64{0} / impair;
+    }
+    bool de(u64 x) const { return (x & masque) == 0 && (x >> zeros) * inverse <= limite; }
+    // x / d, for x a multiple of d.
+    u64 quotient(u64 x) const { return (x >> zeros) * inverse; }
+  };
+
   Reglage reglage_;
   const Donnees* d_ = nullptr;
   unsigned z_ = 1;
@@ -80,7 +100,9 @@ class DeuxTermes {
   std::vector<u64> premiers_mot_;
   std::vector<unsigned> puissances_;  // exponent of each prime in q²
   std::vector<u128> produits_mot_;    // products of the prime powers from i on, saturated
-  std::vector<u64> diviseurs_mot_;
+  std::vector<u64> seuils_, plafonds_;
+  Multiple multiple_p_;
+  std::vector<u64> diviseurs_mot_;  // those of the window with u ≡ −q (mod p)
   std::vector<std::pair<u64, u128>> paires_mot_;
 
   // General path over fmpz.
