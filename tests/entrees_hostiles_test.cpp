@@ -64,10 +64,17 @@ class FichierEntree {
 };
 
 // Starts the binary with the file on standard input, standard output on a pipe
-// (whose read end is returned) and standard error in a file of its own.
-pid_t lancer(const FichierEntree& entree, const FichierEntree& erreurs, bool ignorer_sigpipe, int& lecture) {
+// (whose read end is returned) or on the file named, and standard error in a
+// file of its own.
+pid_t lancer(const FichierEntree& entree, const FichierEntree& erreurs, bool ignorer_sigpipe, int& lecture,
+             const char* sortie = nullptr) {
   int tube[2];
-  if (pipe(tube) != 0) return -1;
+  if (sortie) {
+    tube[0] = -1;
+    tube[1] = open(sortie, O_WRONLY);
+  } else if (pipe(tube) != 0) {
+    return -1;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
@@ -80,7 +87,7 @@ pid_t lancer(const FichierEntree& entree, const FichierEntree& erreurs, bool ign
     dup2(open(entree.chemin(), O_RDONLY), 0);
     dup2(tube[1], 1);
     dup2(open(erreurs.chemin(), O_WRONLY | O_TRUNC), 2);
-    close(tube[0]);
+    if (tube[0] >= 0) close(tube[0]);
     close(tube[1]);
     execl(EGYPTIENS_BINAIRE, EGYPTIENS_BINAIRE, static_cast<char*>(nullptr));
     _exit(127);
@@ -209,6 +216,18 @@ struct LecteurPresse {
   std::string jusqua = "\n";  // the reader leaves once it has read this
 };
 
+// Waits for the process to end, for two minutes at most; kills it after that.
+bool attendre_la_fin(pid_t pid, int& etat) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  pid_t fini = 0;
+  while ((fini = waitpid(pid, &etat, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (fini != 0) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &etat, 0);
+  return false;
+}
+
 void PrintTo(const LecteurPresse& c, std::ostream* os) { *os << c.nom; }
 
 class LecteurQuiPart : public ::testing::TestWithParam<LecteurPresse> {};
@@ -225,15 +244,7 @@ TEST_P(LecteurQuiPart, LeProgrammeSArreteSansUnMot) {
   ASSERT_TRUE(lu.ends_with(GetParam().jusqua));
 
   int etat = 0;
-  pid_t fini = 0;
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while ((fini = waitpid(pid, &etat, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limite)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (fini == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &etat, 0);
-    FAIL() << "still running two minutes after its reader left";
-  }
+  ASSERT_TRUE(attendre_la_fin(pid, etat)) << "still running two minutes after its reader left";
   if (GetParam().ignorer_sigpipe)
     EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 1) << etat;
   else
@@ -260,5 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LecteurPresse{"refus_sans_fin", refus_sans_fin, false},
                       LecteurPresse{"refus_sans_fin_sigpipe_ignore", refus_sans_fin, true}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// Output that cannot be written at all (a full disk): the program ends at the
+// first failed write, with status 1 and without a word.
+TEST(SortieImpossible, DisquePlein) {
+  const FichierEntree entree(enumeration_longue()), erreurs("");
+  int lecture = -1;
+  const pid_t pid = lancer(entree, erreurs, false, lecture, "/dev/full");
+  ASSERT_GT(pid, 0);
+  int etat = 0;
+  ASSERT_TRUE(attendre_la_fin(pid, etat)) << "still running two minutes after a failed write";
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 1) << etat;
+  EXPECT_EQ(lire_fichier(erreurs.chemin()), "");
+}
 
 }  // namespace
