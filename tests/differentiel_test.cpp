@@ -214,6 +214,7 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
   const Variante variantes[] = {{Methode::rapide, "rapide"},
                                 {Methode::rapide_essais, "rapide_essais"},
                                 {Methode::rapide_diviseurs, "rapide_diviseurs"},
+                                {Methode::rapide_rencontre, "rapide_rencontre"},
                                 {Methode::rapide_grands, "rapide_grands"},
                                 {Methode::rapide_grands_diviseurs, "rapide_grands_diviseurs"}};
   Tirage t(graine);

@@ -9,15 +9,20 @@
 
 namespace {
 
-// Relative costs, measured by bench_deux_termes: trying one value of a takes
-// two word divisions, a divisor of the window about a third of that; below
-// `seuil_factorisation` values, trying them beats even factoring q.
+// Relative costs, tuned on whole runs of 1/1 in orders 7 and 8 (bench_recherche):
+// trying one value of a takes two word divisions, a divisor of the window
+// about a third of that; below `seuil_factorisation` values, trying them
+// beats even factoring q. The timings are flat around these values.
 constexpr double cout_essai = 1.0;
 constexpr double cout_diviseur = 0.35;
 constexpr double seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
 // first pair comes out; trying the range gives the pairs as it goes.
 constexpr double diviseurs_au_plus = 1 << 22;
+// Meeting in the middle pays once p sorts out most divisors and there are
+// enough of them.
+constexpr std::uint64_t rencontre_p_min = 16;
+constexpr double rencontre_tau_min = 64;
 
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
@@ -75,7 +80,8 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
   if (valeurs_ == 0) return false;
   switch (reglage_.strategie) {
     case Strategie::essais: return false;
-    case Strategie::diviseurs: return true;
+    case Strategie::diviseurs:
+    case Strategie::rencontre: return true;
     case Strategie::choix: break;
   }
   return valeurs_ > seuil_factorisation;
@@ -84,7 +90,7 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
   double tau = 1;
   for (std::size_t j = 0; j < f.nombre; ++j) tau *= static_cast<double>(2 * f.exposants[j] + 1);
-  if (reglage_.strategie == Strategie::diviseurs) return tau <= diviseurs_au_plus;
+  if (reglage_.strategie != Strategie::choix) return tau <= diviseurs_au_plus;
   return tau <= diviseurs_au_plus && (tau + 1) / 2 * cout_diviseur < valeurs_ * cout_essai;
 }
 
@@ -168,7 +174,13 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
   }
   diviseurs_mot_.clear();
   multiple_p_ = Multiple(p_);
-  if (k == 0) {
+  double tau = 1;
+  for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
+  const bool rencontre = reglage_.strategie == Strategie::rencontre ||
+                         (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
+  if (rencontre) {
+    rencontre_mot();
+  } else if (k == 0) {
     if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_mot_.push_back(1);
   } else if (produits_mot_[0] >= bas_) {
     generer_mot(0, 1);
@@ -207,6 +219,81 @@ void DeuxTermes::generer_mot(std::size_t i, u64 u) {
     if (u >= seuil) generer_mot(i + 1, u);
     if (e == puissance || u > plafond) return;
     u *= pr;
+  }
+}
+
+// The divisors of q² with u ≡ −q (mod p) by meeting in the middle: the
+// primes go into two groups of about √τ divisors each; those β of the
+// second are filed by β mod p, and each α of the first looks up the β with
+// β ≡ −q·α⁻¹ (mod p). Costs about 2√τ steps instead of the τ/2 of the window.
+void DeuxTermes::rencontre_mot() {
+  const std::size_t k = premiers_mot_.size();
+  const u64 cible = (p_ - q_ % p_) % p_;
+  const u64 cible_pre = n_mulmod_precomp_shoup(cible, p_);
+
+  // Greedy split by number of divisors, the larger counts first.
+  double tau_a = 1, tau_b = 1;
+  groupe_.assign(k, 0);
+  ordre_mot_.resize(k);
+  std::iota(ordre_mot_.begin(), ordre_mot_.end(), 0);
+  std::sort(ordre_mot_.begin(), ordre_mot_.end(),
+            [this](std::size_t x, std::size_t y) { return puissances_[x] > puissances_[y]; });
+  for (const std::size_t j : ordre_mot_) {
+    if (tau_a <= tau_b) {
+      groupe_[j] = 0;
+      tau_a *= puissances_[j] + 1;
+    } else {
+      groupe_[j] = 1;
+      tau_b *= puissances_[j] + 1;
+    }
+  }
+
+  // Divisors of each group up to haut, with their residue mod p (the inverse
+  // residue for the first group).
+  auto lister = [&](int g, std::vector<u64>& valeurs, std::vector<u64>& residus) {
+    valeurs.assign(1, 1);
+    residus.assign(1, 1 % p_);
+    for (std::size_t j = 0; j < k; ++j) {
+      if (groupe_[j] != g) continue;
+      const u64 pr = premiers_mot_[j];
+      u64 facteur = pr % p_;
+      if (g == 0) facteur = n_invmod(facteur, p_);
+      const u64 facteur_pre = n_mulmod_precomp_shoup(facteur, p_);  // p < 2^62, as Shoup's product needs
+      const u64 plafond = plafonds_[j];
+      const std::size_t deja = valeurs.size();
+      for (std::size_t l = 0; l < deja; ++l) {
+        u64 u = valeurs[l], r = residus[l];
+        for (unsigned e = 0; e < puissances_[j] && u <= plafond; ++e) {
+          u *= pr;
+          r = n_mulmod_shoup(facteur, r, facteur_pre, p_);
+          valeurs.push_back(u);
+          residus.push_back(r);
+        }
+      }
+    }
+  };
+  lister(0, alphas_, inverses_alpha_);
+  lister(1, betas_, residus_beta_);
+
+  const std::size_t nb = betas_.size();
+  unsigned bits = 1;
+  while ((std::size_t{1} << bits) < 2 * nb) ++bits;
+  const auto case_de = [bits](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> (64 - bits)); };
+  table_.assign(std::size_t{1} << bits, -1);
+  suivant_.resize(nb);
+  for (std::size_t l = 0; l < nb; ++l) {
+    const std::size_t h = case_de(residus_beta_[l]);
+    suivant_[l] = table_[h];
+    table_[h] = static_cast<std::int32_t>(l);
+  }
+  for (std::size_t l = 0; l < alphas_.size(); ++l) {
+    const u64 alpha = alphas_[l];
+    const u64 voulu = n_mulmod_shoup(cible, inverses_alpha_[l], cible_pre, p_);
+    for (std::int32_t m = table_[case_de(voulu)]; m >= 0; m = suivant_[m]) {
+      if (residus_beta_[m] != voulu) continue;
+      const u128 u = static_cast<u128>(alpha) * betas_[m];
+      if (u >= bas_ && u <= haut_) diviseurs_mot_.push_back(static_cast<u64>(u));
+    }
   }
 }
 

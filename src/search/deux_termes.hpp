@@ -12,9 +12,11 @@
 #include "common/entier.hpp"
 #include "search/factorisation.hpp"
 
-// How the solver picks its method: by cost (what users get), or always one of
-// the two, and the general path even for word-sized values (both for tests).
-enum class Strategie { choix, essais, diviseurs };
+// How the solver picks its method: by cost (what users get), or always the
+// same one: trying the range, the divisors of the window one by one, or
+// meeting in the middle; and the general path even for word-sized values.
+// All but the first are for tests.
+enum class Strategie { choix, essais, diviseurs, rencontre };
 
 struct Reglage {
   Strategie strategie = Strategie::choix;
@@ -56,6 +58,7 @@ class DeuxTermes {
   bool essayer_mot();
   bool diviseurs_mot(const Factorisation& f);
   void generer_mot(std::size_t i, u64 u);
+  void rencontre_mot();
   bool convient_mot(u64 a, u128 b) const;
   bool emettre_mot(u64 a, u128 b);
 
@@ -101,6 +104,10 @@ class DeuxTermes {
   std::vector<unsigned> puissances_;  // exponent of each prime in q²
   std::vector<u128> produits_mot_;    // products of the prime powers from i on, saturated
   std::vector<u64> seuils_, plafonds_;
+  std::vector<int> groupe_;
+  std::vector<std::size_t> ordre_mot_;
+  std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;
+  std::vector<std::int32_t> table_, suivant_;
   Multiple multiple_p_;
   std::vector<u64> diviseurs_mot_;  // those of the window with u ≡ −q (mod p)
   std::vector<std::pair<u64, u128>> paires_mot_;

@@ -112,6 +112,9 @@ void enumerer(Calcul& k, Methode methode) {
     case Methode::rapide_diviseurs:
       enumerer_rapide(k, Reglage{Strategie::diviseurs, false});
       break;
+    case Methode::rapide_rencontre:
+      enumerer_rapide(k, Reglage{Strategie::rencontre, false});
+      break;
     case Methode::rapide_grands:
       enumerer_rapide(k, Reglage{Strategie::choix, true});
       break;

@@ -7,9 +7,11 @@ enum class Methode {
   reference,
   // The fast enumeration held to one branch of its choices, so that tests
   // reach each of them on small cases: always trying the range, always the
-  // divisors, the general (fmpz) path for word-sized values, and both.
+  // divisors one by one, meeting in the middle, the general (fmpz) path for
+  // word-sized values, and that with the divisors.
   rapide_essais,
   rapide_diviseurs,
+  rapide_rencontre,
   rapide_grands,
   rapide_grands_diviseurs,
 };
