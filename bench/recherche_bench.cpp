@@ -1,0 +1,89 @@
+// Whole calculations through the dialogue, output to /dev/null: the fast
+// enumeration and the plain level loop on the same answers, timed in the same
+// run; the ratio of their medians is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogue/programme.hpp"
+
+namespace {
+
+struct Cas {
+  const char* nom;
+  const char* reponses;  // explanations, parameters, K, closing answer
+  int rapide, reference;  // repetitions of each; 0: the level loop cannot finish
+};
+
+const Cas tous_les_cas[] = {
+    {"1/1_ordre7_type1_tout", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", 5, 3},
+    {"1/1_ordre7_type2_tout", "0\n7\n1\n1\n2\n0\n0\n0\n0\n0\n", 5, 3},
+    {"732/733_ordre0_type2_tout", "0\n0\n732\n733\n2\n0\n0\n0\n0\n0\n0\n0\n", 5, 3},
+    // 1/1000 + 1/2001 + 1/(2^70 + 25) in order 3: remainders and denominators
+    // past 2^64, the general path of the two-term solver.
+    {"grands_ordre3_type1_tout",
+     "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", 5, 3},
+    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", 1, 0},
+};
+
+void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
+  std::filebuf nul;
+  nul.open("/dev/null", std::ios::out);
+  for (auto _ : etat) {
+    std::istringstream entree(cas->reponses);
+    std::ostream sortie(&nul);
+    Console console{entree, sortie};
+    benchmark::DoNotOptimize(programme(console, methode));
+    sortie.flush();
+  }
+}
+
+// Keeps the median of each benchmark while the console shows every run.
+class Releve : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> medianes;  // name -> seconds
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const bool seul = r.repetitions <= 1 && r.run_type == Run::RT_Iteration;
+      if (seul || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+        medianes[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Cas& c : tous_les_cas) {
+    for (const Methode m : {Methode::rapide, Methode::reference}) {
+      const int repetitions = m == Methode::rapide ? c.rapide : c.reference;
+      if (repetitions == 0) continue;
+      const std::string nom = std::string(c.nom) + (m == Methode::rapide ? "/rapide" : "/reference");
+      auto* b = benchmark::RegisterBenchmark(nom.c_str(), calcul, &c, m);
+      b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+      if (repetitions > 1) b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  Releve releve;
+  benchmark::RunSpecifiedBenchmarks(&releve);
+
+  std::printf("\n%-30s %14s %14s %10s\n", "cas (medianes)", "reference (s)", "rapide (s)", "rapport");
+  for (const Cas& c : tous_les_cas) {
+    const auto r = releve.medianes.find(std::string(c.nom) + "/rapide");
+    if (r == releve.medianes.end()) continue;
+    const auto ref = releve.medianes.find(std::string(c.nom) + "/reference");
+    if (ref == releve.medianes.end())
+      std::printf("%-30s %14s %14.3f %10s\n", c.nom, "-", r->second, "-");
+    else
+      std::printf("%-30s %14.3f %14.3f %10.1f\n", c.nom, ref->second, r->second, ref->second / r->second);
+  }
+  benchmark::Shutdown();
+}
