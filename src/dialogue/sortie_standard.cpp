@@ -1,6 +1,7 @@
 // Buffered writes to descriptor 1; a failed write ends the process.
 #include "dialogue/sortie_standard.hpp"
 
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-SortieStandard::SortieStandard() : dernier_vidage_ms_(maintenant_ms()) { setp(tampon_, tampon_ + taille); }
+SortieStandard::SortieStandard() : terminal_(isatty(1) == 1), dernier_ms_(maintenant_ms()) {
+  setp(tampon_, tampon_ + taille);
+}
 
 // The coarse clock costs a few nanoseconds, and its resolution (some
 // milliseconds) is plenty for the flush delay.
@@ -30,7 +33,15 @@ void SortieStandard::vider() {
     debut += ecrit;
   }
   setp(tampon_, tampon_ + taille);
-  dernier_vidage_ms_ = maintenant_ms();
+  dernier_ms_ = maintenant_ms();
+}
+
+// A pipe whose reading end is closed reports POLLERR to its writer; the write
+// then fails as any other would (SIGPIPE, or EPIPE when it is ignored).
+void SortieStandard::verifier_lecteur() {
+  pollfd f{1, POLLOUT, 0};
+  if (poll(&f, 1, 0) == 1 && (f.revents & POLLERR)) vider();
+  dernier_ms_ = maintenant_ms();
 }
 
 SortieStandard::int_type SortieStandard::overflow(int_type c) {
@@ -53,7 +64,12 @@ std::streamsize SortieStandard::xsputn(const char* s, std::streamsize n) {
     s += part;
     reste -= part;
   }
-  if (maintenant_ms() - dernier_vidage_ms_ >= delai_ms) vider();
+  if (maintenant_ms() - dernier_ms_ >= delai_ms) {
+    if (terminal_)
+      vider();
+    else
+      verifier_lecteur();
+  }
   return n;
 }
 
