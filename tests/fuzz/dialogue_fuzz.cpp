@@ -15,8 +15,6 @@
 //   order, Type and parity, within its minimum and maximum;
 // - the fast and the reference enumeration write the same bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -26,16 +24,9 @@
 #include "common/rationnel.hpp"
 #include "dialogue/lire_entier.hpp"
 #include "dialogue/programme.hpp"
+#include "verifier.hpp"
 
 namespace {
-
-#define VERIFIER(condition)                                                        \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "property broken: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (0)
 
 enum Question { aide, ordre, numerateur, denominateur, type, parite, mini, maxi, ordre_min, ordre_max,
                 mode, pagination, fin, aucune };

@@ -10,24 +10,15 @@
 // - lire_entier on that line followed by "0" returns the line's value, or 0
 //   after asking a second time.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "dialogue/lire_entier.hpp"
+#include "verifier.hpp"
 
 namespace {
-
-#define VERIFIER(condition)                                                      \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      std::fprintf(stderr, "property broken: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                              \
-    }                                                                            \
-  } while (0)
 
 bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
 
