@@ -46,6 +46,8 @@ void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
 // Keeps the median of each benchmark while the console shows every run.
 class Releve : public benchmark::ConsoleReporter {
  public:
+  Releve() : ConsoleReporter(OO_Tabular) {}
+
   std::map<std::string, double> medianes;  // name -> seconds
 
   void ReportRuns(const std::vector<Run>& runs) override {
