@@ -97,7 +97,9 @@ void calcul_petit(Tirage& t, std::vector<std::string>& r) {
   r.push_back(std::to_string(type));
   r.push_back(std::to_string(parite));
   r.push_back(std::to_string(m));
-  r.push_back(std::to_string(M));
+  // Now and then a maximum past every denominator, beyond 2^62 and 2^64.
+  static const char* const immenses[] = {"9223372036854775817", "1267650600228229401496703205376"};
+  r.push_back(M == 0 && n != 0 && t.pile(10) ? immenses[t.entre(0, 1)] : std::to_string(M));
   if (n == 0) {
     const long minn = t.pile(50) ? 0 : t.entre(2, 4);
     const long bas = minn == 0 ? 2 : minn;
