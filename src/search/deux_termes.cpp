@@ -158,32 +158,34 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
       std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
       std::swap(puissances_[l - 1], puissances_[l]);
     }
-  constexpr u128 sature = static_cast<u128>(1) << 126;
-  produits_mot_[k] = 1;
-  for (std::size_t j = k; j-- > 0;) {
-    u128 v = produits_mot_[j + 1];
-    for (unsigned e = 0; e < puissances_[j] && v < sature; ++e) v *= premiers_mot_[j];
-    produits_mot_[j] = std::min(v, sature);
-  }
-  seuils_.resize(k);
   plafonds_.resize(k);
+  double tau = 1;
   for (std::size_t j = 0; j < k; ++j) {
-    const u128 suite = produits_mot_[j + 1];
-    seuils_[j] = suite >= bas_ ? 0 : static_cast<u64>((bas_ + suite - 1) / suite);
     plafonds_[j] = haut_ / premiers_mot_[j];
+    tau *= puissances_[j] + 1;
   }
   diviseurs_mot_.clear();
   multiple_p_ = Multiple(p_);
-  double tau = 1;
-  for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
   const bool rencontre = reglage_.strategie == Strategie::rencontre ||
                          (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
   if (rencontre) {
     rencontre_mot();
   } else if (k == 0) {
     if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_mot_.push_back(1);
-  } else if (produits_mot_[0] >= bas_) {
-    generer_mot(0, 1);
+  } else {
+    constexpr u128 sature = static_cast<u128>(1) << 126;
+    produits_mot_[k] = 1;
+    for (std::size_t j = k; j-- > 0;) {
+      u128 v = produits_mot_[j + 1];
+      for (unsigned e = 0; e < puissances_[j] && v < sature; ++e) v *= premiers_mot_[j];
+      produits_mot_[j] = std::min(v, sature);
+    }
+    seuils_.resize(k);
+    for (std::size_t j = 0; j < k; ++j) {
+      const u128 suite = produits_mot_[j + 1];
+      seuils_[j] = suite >= bas_ ? 0 : static_cast<u64>((bas_ + suite - 1) / suite);
+    }
+    if (produits_mot_[0] >= bas_) generer_mot(0, 1);
   }
 
   paires_mot_.clear();
@@ -194,8 +196,15 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
     const u128 b = (q2 / u + q_) / p_;
     if (convient_mot(a, b)) paires_mot_.emplace_back(a, b);
   }
-  std::sort(paires_mot_.begin(), paires_mot_.end(),
-            [](const auto& x, const auto& y) { return x.first > y.first; });
+  // By decreasing a; a few pairs as a rule, which insertion sorts fastest.
+  if (paires_mot_.size() > 16) {
+    std::sort(paires_mot_.begin(), paires_mot_.end(),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
+  } else {
+    for (std::size_t j = 1; j < paires_mot_.size(); ++j)
+      for (std::size_t l = j; l > 0 && paires_mot_[l - 1].first < paires_mot_[l].first; --l)
+        std::swap(paires_mot_[l - 1], paires_mot_[l]);
+  }
   for (const auto& [a, b] : paires_mot_)
     if (!emettre_mot(a, b)) return false;
   return true;
@@ -250,9 +259,17 @@ void DeuxTermes::rencontre_mot() {
 
   // Divisors of each group up to haut, with their residue mod p (the inverse
   // residue for the first group).
-  auto lister = [&](int g, std::vector<u64>& valeurs, std::vector<u64>& residus) {
-    valeurs.assign(1, 1);
-    residus.assign(1, 1 % p_);
+  auto lister = [&](int g, double tau, std::vector<u64>& valeurs, std::vector<u64>& residus) {
+    const std::size_t taille = static_cast<std::size_t>(tau);
+    if (valeurs.size() < taille) {
+      valeurs.resize(taille);
+      residus.resize(taille);
+    }
+    u64* const v = valeurs.data();
+    u64* const res = residus.data();
+    v[0] = 1;
+    res[0] = 1 % p_;
+    std::size_t n = 1;
     for (std::size_t j = 0; j < k; ++j) {
       if (groupe_[j] != g) continue;
       const u64 pr = premiers_mot_[j];
@@ -260,22 +277,24 @@ void DeuxTermes::rencontre_mot() {
       if (g == 0) facteur = n_invmod(facteur, p_);
       const u64 facteur_pre = n_mulmod_precomp_shoup(facteur, p_);  // p < 2^62, as Shoup's product needs
       const u64 plafond = plafonds_[j];
-      const std::size_t deja = valeurs.size();
+      const unsigned puissance = puissances_[j];
+      const std::size_t deja = n;
       for (std::size_t l = 0; l < deja; ++l) {
-        u64 u = valeurs[l], r = residus[l];
-        for (unsigned e = 0; e < puissances_[j] && u <= plafond; ++e) {
+        u64 u = v[l], r = res[l];
+        for (unsigned e = 0; e < puissance && u <= plafond; ++e) {
           u *= pr;
           r = n_mulmod_shoup(facteur, r, facteur_pre, p_);
-          valeurs.push_back(u);
-          residus.push_back(r);
+          v[n] = u;
+          res[n] = r;
+          ++n;
         }
       }
     }
+    return n;
   };
-  lister(0, alphas_, inverses_alpha_);
-  lister(1, betas_, residus_beta_);
+  const std::size_t na = lister(0, tau_a, alphas_, inverses_alpha_);
+  const std::size_t nb = lister(1, tau_b, betas_, residus_beta_);
 
-  const std::size_t nb = betas_.size();
   unsigned bits = 1;
   while ((std::size_t{1} << bits) < 2 * nb) ++bits;
   const auto case_de = [bits](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> (64 - bits)); };
@@ -286,7 +305,7 @@ void DeuxTermes::rencontre_mot() {
     suivant_[l] = table_[h];
     table_[h] = static_cast<std::int32_t>(l);
   }
-  for (std::size_t l = 0; l < alphas_.size(); ++l) {
+  for (std::size_t l = 0; l < na; ++l) {
     const u64 alpha = alphas_[l];
     const u64 voulu = n_mulmod_shoup(cible, inverses_alpha_[l], cible_pre, p_);
     for (std::int32_t m = table_[case_de(voulu)]; m >= 0; m = suivant_[m]) {
