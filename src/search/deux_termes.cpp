@@ -9,23 +9,30 @@
 
 namespace {
 
-// Relative costs, tuned on whole runs of 1/1 in orders 7 and 8 (bench_recherche):
-// trying one value of a takes two word divisions, a divisor of the window
-// about a third of that; below `seuil_factorisation` values, trying them
-// beats even factoring q. The timings are flat around these values.
-constexpr double cout_essai = 1.0;
-constexpr double cout_diviseur = 0.35;
-constexpr double seuil_factorisation = 24;
+// Relative costs in hundredths, tuned on whole runs of 1/1 in orders 7 and 8
+// (bench_recherche): trying one value of a takes two word divisions, a divisor
+// of the window about a third of that; below `seuil_factorisation` values,
+// trying them beats even factoring q. The timings are flat around these values.
+// Counts are whole numbers that saturate: the estimate needs no more.
+constexpr std::uint64_t cout_essai = 100;
+constexpr std::uint64_t cout_diviseur = 35;
+constexpr std::uint64_t seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
 // first pair comes out; trying the range gives the pairs as it goes.
-constexpr double diviseurs_au_plus = 1 << 22;
+constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
 // Meeting in the middle pays once p sorts out most divisors and there are
 // enough of them.
 constexpr std::uint64_t rencontre_p_min = 16;
-constexpr double rencontre_tau_min = 64;
+constexpr std::uint64_t rencontre_tau_min = 64;
 
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
+
+// a·b, or the largest u64 when that overflows.
+inline u64 produit_sature(u64 a, u64 b) {
+  u64 r;
+  return __builtin_mul_overflow(a, b, &r) ? ~u64{0} : r;
+}
 
 bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
 u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
@@ -57,7 +64,7 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
     q_ = valeur(q);
     min_ = valeur(Min);
     max_ = valeur(Max);
-    valeurs_ = max_ < min_ ? 0 : static_cast<double>((max_ - min_) / z_ + 1);
+    valeurs_ = max_ < min_ ? 0 : (max_ - min_) / z_ + 1;
     M_ = 0;
     if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
       mp_limb_t hi = 0, lo = 0;
@@ -74,7 +81,7 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
     } else {
       fmpz_sub(t_.get(), Max.get(), Min.get());
       fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
-      valeurs_ = fmpz_get_d(t_.get()) + 1;
+      valeurs_ = fmpz_cmp_ui(t_.get(), ~u64{0} - 1) >= 0 ? ~u64{0} : fmpz_get_ui(t_.get()) + 1;
     }
   }
   if (valeurs_ == 0) return false;
@@ -88,10 +95,11 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
 }
 
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
-  double tau = 1;
-  for (std::size_t j = 0; j < f.nombre; ++j) tau *= static_cast<double>(2 * f.exposants[j] + 1);
+  u64 tau = 1;
+  for (std::size_t j = 0; j < f.nombre; ++j) tau = produit_sature(tau, 2 * f.exposants[j] + 1);
   if (reglage_.strategie != Strategie::choix) return tau <= diviseurs_au_plus;
-  return tau <= diviseurs_au_plus && (tau + 1) / 2 * cout_diviseur < valeurs_ * cout_essai;
+  return tau <= diviseurs_au_plus &&
+         static_cast<u128>((tau + 1) / 2) * cout_diviseur < static_cast<u128>(valeurs_) * cout_essai;
 }
 
 bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
@@ -159,7 +167,7 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
       std::swap(puissances_[l - 1], puissances_[l]);
     }
   plafonds_.resize(k);
-  double tau = 1;
+  u64 tau = 1;  // at most diviseurs_au_plus here
   for (std::size_t j = 0; j < k; ++j) {
     plafonds_[j] = haut_ / premiers_mot_[j];
     tau *= puissances_[j] + 1;
@@ -241,7 +249,7 @@ void DeuxTermes::rencontre_mot() {
   const u64 cible_pre = n_mulmod_precomp_shoup(cible, p_);
 
   // Greedy split by number of divisors, the larger counts first.
-  double tau_a = 1, tau_b = 1;
+  std::size_t tau_a = 1, tau_b = 1;
   groupe_.assign(k, 0);
   ordre_mot_.resize(k);
   std::iota(ordre_mot_.begin(), ordre_mot_.end(), 0);
@@ -259,8 +267,7 @@ void DeuxTermes::rencontre_mot() {
 
   // Divisors of each group up to haut, with their residue mod p (the inverse
   // residue for the first group).
-  auto lister = [&](int g, double tau, std::vector<u64>& valeurs, std::vector<u64>& residus) {
-    const std::size_t taille = static_cast<std::size_t>(tau);
+  auto lister = [&](int g, std::size_t taille, std::vector<u64>& valeurs, std::vector<u64>& residus) {
     if (valeurs.size() < taille) {
       valeurs.resize(taille);
       residus.resize(taille);

@@ -92,7 +92,7 @@ class DeuxTermes {
   const Donnees* d_ = nullptr;
   unsigned z_ = 1;
   bool mot_ = false;
-  double valeurs_ = 0;  // number of values of a in the range
+  std::uint64_t valeurs_ = 0;  // number of values of a in the range, saturated
   Entier* a_sortie_ = nullptr;
   Entier* b_sortie_ = nullptr;
   Receveur* receveur_ = nullptr;
