@@ -102,9 +102,3 @@ inline Entier quotient(const Entier& a, const Entier& b) {
   fmpz_fdiv_q(r.get(), a.get(), b.get());
   return r;
 }
-
-inline Entier pgcd(const Entier& a, const Entier& b) {
-  Entier r;
-  fmpz_gcd(r.get(), a.get(), b.get());
-  return r;
-}

@@ -15,14 +15,6 @@ class Rationnel {
   const Entier& numerateur() const { return p_; }
   const Entier& denominateur() const { return q_; }
 
-  Rationnel& operator+=(const Rationnel& o) {
-    _fmpq_add(p_.get(), q_.get(), p_.get(), q_.get(), o.p_.get(), o.q_.get());
-    return *this;
-  }
-  Rationnel& operator-=(const Rationnel& o) {
-    _fmpq_sub(p_.get(), q_.get(), p_.get(), q_.get(), o.p_.get(), o.q_.get());
-    return *this;
-  }
   // this + 1/x and this - 1/x, x not 0, in place.
   void ajouter_inverse(const Entier& x) { _fmpq_add(p_.get(), q_.get(), p_.get(), q_.get(), un().get(), x.get()); }
   void retirer_inverse(const Entier& x) { _fmpq_sub(p_.get(), q_.get(), p_.get(), q_.get(), un().get(), x.get()); }

@@ -5,8 +5,13 @@
 #include "display/pagination.hpp"
 #include "search/enumeration_rapide.hpp"
 
+namespace {
+
+// Take 1/x[i] from the remainder, give it back.
 void plus(Recherche& r) { r.reste.retirer_inverse(r.x[r.i]); }
 void moins(Recherche& r) { r.reste.ajouter_inverse(r.x[r.i]); }
+
+}  // namespace
 
 std::size_t octets_par_niveau() { return 4 * sizeof(Entier) + octets_rapides_par_niveau(); }
 

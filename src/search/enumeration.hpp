@@ -6,10 +6,6 @@
 #include "common/calcul.hpp"
 #include "search/methode.hpp"
 
-// Take 1/x[i] from the remainder, give it back.
-void plus(Recherche& r);
-void moins(Recherche& r);
-
 // Bounds of level 1 and, unless the level is empty or the pre-checks set i to
 // 0, the start of the enumeration: x[1] = Max[1] and its fraction taken.
 void bornes_niveau1(Calcul& k);
