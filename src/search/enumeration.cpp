@@ -20,13 +20,8 @@ void bornes_niveau1(Calcul& k) {
   const Donnees& d = k.d;
   Entier& Max = r.Max[1];
   Entier& Min = r.Min[1];
-  fmpz_mul_ui(Max.get(), d.Q.get(), r.nn);
-  fmpz_fdiv_q(Max.get(), Max.get(), d.P.get());
-  if (d.M != 0 && Max > d.M) Max = d.M;
-  if (mauvaise_parite(d, Max)) Max -= 1;
-  fmpz_fdiv_q(Min.get(), d.Q.get(), d.P.get());
-  Min += 1;
-  if (mauvaise_parite(d, Min)) Min += 1;
+  Entier t;
+  bornes_du_reste(d, d.P, d.Q, r.nn, Min, Max, t);
   if (Min < d.m) Min = d.m;
   if (Max < Min || r.i == 0) {
     r.i = 0;
@@ -69,17 +64,7 @@ void enumerer_reference(Calcul& k) {
     if (i < n - 1) {
       Entier& Max = r.Max[i + 1];
       Entier& Min = r.Min[i + 1];
-      fmpz_mul_ui(t.get(), r.q().get(), n - i);
-      fmpz_fdiv_q(Max.get(), t.get(), r.p().get());
-      if (d.M != 0 && Max > d.M) Max = d.M;
-      if (mauvaise_parite(d, Max)) Max -= 1;
-      fmpz_fdiv_q(Min.get(), r.q().get(), r.p().get());
-      Min += 1;
-      if (mauvaise_parite(d, Min)) Min += 1;
-      if (Min <= r.x[i]) {
-        Min = r.x[i];
-        Min += d.T;
-      }
+      bornes_apres(d, r.p(), r.q(), n - i, r.x[i], Min, Max, t);
       if (Max >= Min) {
         r.x[i + 1] = Max;
         r.i = i + 1;

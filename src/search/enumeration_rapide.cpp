@@ -63,23 +63,10 @@ class Parcours final : public Receveur {
     return reculer();
   }
 
-  // Bounds of level i + 1 from the remainder at depth i, as the level loop
-  // works them out.
+  // Bounds of level i + 1 from the remainder at depth i.
   void bornes(std::size_t i) {
     const Niveau& v = niveaux_[i];
-    Entier& Max = r_.Max[i + 1];
-    Entier& Min = r_.Min[i + 1];
-    fmpz_mul_ui(t_.get(), v.q.get(), n_ - i);
-    fmpz_fdiv_q(Max.get(), t_.get(), v.p.get());
-    if (d_.M != 0 && Max > d_.M) Max = d_.M;
-    if (mauvaise_parite(d_, Max)) Max -= 1;
-    fmpz_fdiv_q(Min.get(), v.q.get(), v.p.get());
-    Min += 1;
-    if (mauvaise_parite(d_, Min)) Min += 1;
-    if (Min <= r_.x[i]) {
-      Min = r_.x[i];
-      Min += d_.T;
-    }
+    bornes_apres(d_, v.p, v.q, n_ - i, r_.x[i], r_.Min[i + 1], r_.Max[i + 1], t_);
   }
 
   // x[j] has a new value: its remainder follows from the level above.
