@@ -14,25 +14,18 @@ constexpr slong premiers_essayes = 256;
 
 }  // namespace
 
-void Factorisation::ajouter(ulong p, ulong e) {
+fmpz* Factorisation::place(ulong e) {
   if (nombre == premiers.size()) {
     premiers.emplace_back();
     exposants.push_back(0);
   }
-  fmpz_set_ui(premiers[nombre].get(), p);
   exposants[nombre] = e;
-  ++nombre;
+  return premiers[nombre++].get();
 }
 
-void Factorisation::ajouter(const fmpz* p, ulong e) {
-  if (nombre == premiers.size()) {
-    premiers.emplace_back();
-    exposants.push_back(0);
-  }
-  fmpz_set(premiers[nombre].get(), p);
-  exposants[nombre] = e;
-  ++nombre;
-}
+void Factorisation::ajouter(ulong p, ulong e) { fmpz_set_ui(place(e), p); }
+
+void Factorisation::ajouter(const fmpz* p, ulong e) { fmpz_set(place(e), p); }
 
 Factoriseur::Factoriseur() {
   fmpz_factor_init(general_);

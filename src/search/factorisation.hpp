@@ -22,6 +22,10 @@ struct Factorisation {
   void vider() { nombre = 0; }
   void ajouter(ulong p, ulong e);
   void ajouter(const fmpz* p, ulong e);
+
+ private:
+  // The next entry, its exponent set to e; the caller writes its prime.
+  fmpz* place(ulong e);
 };
 
 class Factoriseur {
