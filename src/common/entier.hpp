@@ -96,6 +96,12 @@ class Entier {
   fmpz_t v_;
 };
 
+// The constant 1, for the FLINT calls that take it by pointer.
+inline const Entier& un() {
+  static const Entier u(1);
+  return u;
+}
+
 // ⌊a/b⌋ for b not 0.
 inline Entier quotient(const Entier& a, const Entier& b) {
   Entier r;

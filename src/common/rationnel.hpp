@@ -25,9 +25,5 @@ class Rationnel {
   }
 
  private:
-  static const Entier& un() {
-    static const Entier u(1);
-    return u;
-  }
   Entier p_, q_;
 };

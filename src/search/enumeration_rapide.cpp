@@ -20,11 +20,6 @@ struct Niveau {
   int etat = 0;  // factorisation of q: 0 not tried, 1 in f, -1 too costly
 };
 
-const Entier& un() {
-  static const Entier u(1);
-  return u;
-}
-
 class Parcours final : public Receveur {
  public:
   Parcours(Calcul& k, Reglage reglage)
