@@ -54,10 +54,8 @@ void chercher(Console& c, Donnees& d, Methode methode) {
   Calcul k{c, d, r};
 
   debut_pagination(k);
-  r.sol = 0;
   r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
   if (d.n == 0) sauter_les_ordres_trop_petits(d, r.n);
-  r.stop1 = 0;
   verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
 
