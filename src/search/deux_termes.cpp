@@ -345,7 +345,7 @@ bool DeuxTermes::essayer_grand() {
   a_ = *max_g_;
   while (true) {
     fmpz_mul(s_.get(), p.get(), a_.get());
-    fmpz_sub(s_.get(), s_.get(), q.get());  // t = p·a − q
+    fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q
     if (fmpz_divisible(q2_.get(), s_.get())) {
       fmpz_mul(b_.get(), q.get(), a_.get());
       fmpz_divexact(b_.get(), b_.get(), s_.get());

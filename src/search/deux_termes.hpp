@@ -54,7 +54,7 @@ class DeuxTermes {
 
   bool diviseurs_moins_chers(const Factorisation& f) const;
 
-  // Each method returns false when the receiver stopped the search.
+  // essayer_* and diviseurs_* return false when the receiver stopped the search.
   bool essayer_mot();
   bool diviseurs_mot(const Factorisation& f);
   void generer_mot(std::size_t i, u64 u);
