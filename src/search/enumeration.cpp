@@ -36,18 +36,14 @@ namespace {
 
 // Steps level i to its next smaller value, giving up used-up levels on the way.
 void reculer(Recherche& r) {
-  int s = 1;
-  while (r.i != 0 && s == 1) {
-    s = 0;
+  while (r.i != 0) {
+    moins(r);
     if (r.x[r.i] > r.Min[r.i]) {
-      moins(r);
       r.x[r.i] -= r.z;
       plus(r);
-    } else {
-      moins(r);
-      r.i -= 1;
-      s = 1;
+      return;
     }
+    r.i -= 1;
   }
 }
 
