@@ -44,8 +44,6 @@ Donnees demander_parametres(Console& c) {
   if (d.m < 1) d.m = 1;
   if (d.m.est_pair() && d.Parite == 1) d.m += 1;
   if (!d.m.est_pair() && d.Parite == 2) d.m += 1;
-  d.minn = 0;
-  d.maxn = 0;
   if (d.n == 0) {
     d.minn = lire_entier(c, "   Minimum pour n (>1) / [0] sinon ? : ",
                          [](const Entier& v) { return v >= 0 && v != 1; });
