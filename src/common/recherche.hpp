@@ -15,7 +15,7 @@ struct Recherche {
   std::vector<Entier> x, x0, Max, Min;  // n + 2 entries each, indexes 1..n used
   unsigned z = 1;          // step between candidates of a level
   std::size_t i = 0;       // depth: denominators fixed; 0 ends the enumeration
-  Rationnel reste;         // p/q = P/Q - (1/x[1] + ... + 1/x[i])
+  Rationnel reste;         // p/q = P/Q - (1/x[1] + ... + 1/x[i]), in the plain loop only
   Entier sol0, K1;         // paging counters
 
   const Entier& p() const { return reste.numerateur(); }

@@ -27,9 +27,7 @@ void bornes_niveau1(Calcul& k) {
     r.i = 0;
     return;
   }
-  r.reste = Rationnel(d.P, d.Q);
   r.x[1] = Max;
-  plus(r);
 }
 
 namespace {
@@ -53,6 +51,10 @@ void enumerer_reference(Calcul& k) {
   Recherche& r = k.r;
   const Donnees& d = k.d;
   const std::size_t n = r.nn;
+  if (r.i == 0) return;
+  // Only this loop keeps the remainder in r; the fast one keeps its own.
+  r.reste = Rationnel(d.P, d.Q);
+  plus(r);
   Entier t;
   while (r.i != 0) {
     const std::size_t i = r.i;

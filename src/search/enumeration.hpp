@@ -32,7 +32,7 @@ inline void bornes_apres(const Donnees& d, const Entier& p, const Entier& q, ulo
 }
 
 // Bounds of level 1 and, unless the level is empty or the pre-checks set i to
-// 0, the start of the enumeration: x[1] = Max[1] and its fraction taken.
+// 0, the start of the enumeration: x[1] = Max[1].
 void bornes_niveau1(Calcul& k);
 
 // The passes of the level loop while i is not 0.
