@@ -8,6 +8,7 @@
 #include "common/rationnel.hpp"
 
 struct Recherche {
+  Entier n2;               // order as entered; 0 in smallest-order mode
   Entier n;                // order being searched
   std::size_t nn = 0;      // n as an index, valid once the arrays of the order are built
   int stop1 = 0;           // 1: no further order

@@ -15,14 +15,14 @@ void voir_solution(Calcul& k) {
   Entier& K = k.d.K;
   std::ostream& out = k.console.sortie;
   if (K == 0) {
-    solution(out, r.sol, r.nn, r.x, k.d.n);
+    solution(out, r.sol, r.nn, r.x, r.n2);
   } else if (K < -1) {
     if (r.sol == 1 || r.sol.est_multiple_de(K)) {
-      solution(out, r.sol, r.nn, r.x, k.d.n);
+      solution(out, r.sol, r.nn, r.x, r.n2);
       r.sol0 = r.sol;
     }
   } else if (K > 0) {
-    solution(out, r.sol, r.nn, r.x, k.d.n);
+    solution(out, r.sol, r.nn, r.x, r.n2);
     if (r.sol >= r.K1) {
       out << " \n";
       K = lire_entier(k.console,
@@ -37,5 +37,5 @@ void voir_solution(Calcul& k) {
 }
 
 void voir_derniere(Calcul& k) {
-  if (k.d.K < -1 && k.r.sol0 != k.r.sol) solution(k.console.sortie, k.r.sol, k.r.nn, k.r.x0, k.d.n);
+  if (k.d.K < -1 && k.r.sol0 != k.r.sol) solution(k.console.sortie, k.r.sol, k.r.nn, k.r.x0, k.r.n2);
 }

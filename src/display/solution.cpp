@@ -5,10 +5,10 @@
 #include <string>
 
 void solution(std::ostream& out, const Entier& sol, std::size_t n, const std::vector<Entier>& x,
-              const Entier& ordre_donne) {
+              const Entier& n2) {
   static thread_local std::string tampon;
   tampon.clear();
-  if (ordre_donne == 0 && sol == 1) {
+  if (n2 == 0 && sol == 1) {
     char chiffres[24];
     auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr;
     tampon += " \n   Il faut au minimum   ";

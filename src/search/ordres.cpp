@@ -54,13 +54,14 @@ void chercher(Console& c, Donnees& d, Methode methode) {
   Calcul k{c, d, r};
 
   debut_pagination(k);
+  r.n2 = d.n;
   r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
   if (d.n == 0) sauter_les_ordres_trop_petits(d, r.n);
   verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
 
   while (r.sol == 0 && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
-    if (d.n != 0)
+    if (r.n2 != 0)
       r.stop1 = 1;
     else if (au_dela_du_maximum(d, r.n))
       break;
@@ -78,5 +79,5 @@ void chercher(Console& c, Donnees& d, Methode methode) {
   }
 
   c.sortie << " \n";
-  if (d.n == 0 && r.sol == 0) c.sortie << "   Pas de possibilite dans ce cas \n \n";
+  if (r.n2 == 0 && r.sol == 0) c.sortie << "   Pas de possibilite dans ce cas \n \n";
 }

@@ -6,7 +6,7 @@
 #include "search/somme_maximale.hpp"
 
 void verifier_calcul(Calcul& k) {
-  if (k.d.Parite == 1 && k.d.Q.est_pair() && k.d.n == 0) {
+  if (k.d.Parite == 1 && k.d.Q.est_pair() && k.r.n2 == 0) {
     k.r.stop1 = 1;
     k.console.sortie << " \n   Impossible dans ce cas.\n \n";
   }
@@ -16,7 +16,7 @@ void verifier_ordre(Calcul& k) {
   const Donnees& d = k.d;
   Recherche& r = k.r;
   std::ostream& out = k.console.sortie;
-  const bool donne = d.n != 0;
+  const bool donne = r.n2 != 0;
 
   Entier Pm, Qm;
   somme_maximale(Pm, Qm, d.m, d.T, r.nn);
@@ -40,7 +40,7 @@ void verifier_ordre(Calcul& k) {
     for (std::size_t j = 1; j <= r.nn; ++j, xj += d.T) r.x[j] = xj;
     out << " \n";
     r.sol = 1;
-    solution(out, r.sol, r.nn, r.x, d.n);
+    solution(out, r.sol, r.nn, r.x, r.n2);
     r.i = 0;
   }
   if (d.Parite == 1 && (d.Q.est_pair() || d.P.est_pair() != r.n.est_pair())) r.i = 0;
