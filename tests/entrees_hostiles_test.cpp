@@ -14,16 +14,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SOUS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SOUS_ASAN 1
-#endif
-#endif
-#ifndef SOUS_ASAN
-#define SOUS_ASAN 0
-#endif
+#include "binaire.hpp"
 
 namespace {
 
@@ -40,90 +31,6 @@ std::string lignes(const std::vector<std::string>& reponses) {
   std::string s;
   for (const auto& r : reponses) s += r + '\n';
   return s;
-}
-
-// A file holding the input, removed when the test ends.
-class FichierEntree {
- public:
-  explicit FichierEntree(const std::string& contenu) {
-    char modele[] = "/tmp/egyptiens_entree_XXXXXX";
-    const int fd = mkstemp(modele);
-    chemin_ = modele;
-    for (std::size_t fait = 0; fait < contenu.size();) {
-      const ssize_t n = write(fd, contenu.data() + fait, contenu.size() - fait);
-      if (n <= 0) break;
-      fait += static_cast<std::size_t>(n);
-    }
-    close(fd);
-  }
-  ~FichierEntree() { unlink(chemin_.c_str()); }
-  const char* chemin() const { return chemin_.c_str(); }
-
- private:
-  std::string chemin_;
-};
-
-// Starts the binary with the file on standard input, standard output on a pipe
-// (whose read end is returned) or on the file named, and standard error in a
-// file of its own.
-pid_t lancer(const FichierEntree& entree, const FichierEntree& erreurs, bool ignorer_sigpipe, int& lecture,
-             const char* sortie = nullptr) {
-  int tube[2];
-  if (sortie) {
-    tube[0] = -1;
-    tube[1] = open(sortie, O_WRONLY);
-  } else if (pipe(tube) != 0) {
-    return -1;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
-#if !SOUS_ASAN
-    // A search gone wrong on these inputs fails alone instead of taking the
-    // machine's memory (AddressSanitizer needs an unbounded address space).
-    const rlimit memoire{std::size_t{4} << 30, std::size_t{4} << 30};
-    setrlimit(RLIMIT_AS, &memoire);
-#endif
-    dup2(open(entree.chemin(), O_RDONLY), 0);
-    dup2(tube[1], 1);
-    dup2(open(erreurs.chemin(), O_WRONLY | O_TRUNC), 2);
-    if (tube[0] >= 0) close(tube[0]);
-    close(tube[1]);
-    execl(EGYPTIENS_BINAIRE, EGYPTIENS_BINAIRE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(tube[1]);
-  lecture = tube[0];
-  return pid;
-}
-
-std::string lire_fichier(const char* chemin) {
-  std::string s;
-  const int fd = open(chemin, O_RDONLY);
-  char morceau[4096];
-  for (ssize_t n; (n = read(fd, morceau, sizeof morceau)) > 0;) s.append(morceau, static_cast<std::size_t>(n));
-  close(fd);
-  return s;
-}
-
-struct Resultat {
-  std::string sortie, erreurs;
-  int statut = -1;
-};
-
-Resultat executer(const std::string& entree) {
-  const FichierEntree fichier(entree), erreurs("");
-  int lecture = -1;
-  const pid_t pid = lancer(fichier, erreurs, false, lecture);
-  Resultat r;
-  char morceau[1 << 16];
-  for (ssize_t n; (n = read(lecture, morceau, sizeof morceau)) > 0;) r.sortie.append(morceau, static_cast<std::size_t>(n));
-  close(lecture);
-  int etat = 0;
-  waitpid(pid, &etat, 0);
-  r.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
-  r.erreurs = lire_fichier(erreurs.chemin());
-  return r;
 }
 
 // The answers of one calculation: explanations declined, parity 0, and the
@@ -171,23 +78,23 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return calcul("2", std::string(D, '2'), std::string(D, '3'), "1", "0", "0", "0"); },
                  calcul("2", "2", "3", "1", "0", "0", "0"), "1  :  3  |  3  |   \n2  :  2  |  6  |   \n"},
         GrandCas{"soulignes",
-                 [] { return calcul("2", "1" + repete("_1", D / 2 - 1), std::string(D / 2, '2'), "1", "0", "0", "0"); },
+                 [] { return calcul("2", std::string("1").append(repete("_1", D / 2 - 1)), std::string(D / 2, '2'), "1", "0", "0", "0"); },
                  calcul("2", "1", "2", "1", "0", "0", "0"), "1  :  4  |  4  |   \n2  :  3  |  6  |   \n"},
         GrandCas{"zeros_de_tete",
-                 [] { return calcul(std::string(D, '0') + "3", "1", "2", "2", "0", "0", "-" + std::string(D, '0')); },
+                 [] { return calcul(std::string(D, '0') + "3", "1", "2", "2", "0", "0", std::string("-").append(D, '0')); },
                  calcul("3", "1", "2", "2", "0", "0", "0"), "6  :  3  |  7  |  42  |   \n"},
         GrandCas{"page_plus_grande_que_tout",
                  [] { return calcul("3", "1", "2", "1", "0", "0", std::string(D, '9')); },
                  calcul("3", "1", "2", "1", "0", "0", "0"), "10  :  3  |  7  |  42  |   \n"},
         GrandCas{"intervalle_plus_grand_que_tout",
-                 [] { return calcul("3", "1", "2", "1", "0", "0", "-" + std::string(D, '9')); },
+                 [] { return calcul("3", "1", "2", "1", "0", "0", std::string("-").append(D, '9')); },
                  calcul("3", "1", "2", "1", "0", "0", "-1000"), "1  :  6  |  6  |  6  |   \n10  :  3  |  7  |  42  |   \n"},
         GrandCas{"ordre_immense",
                  [] { return calcul(std::string(D, '9'), "1", "2", "1", "0", "0", "0"); },
                  calcul(dix_puissance_30, "1", "2", "1", "0", "0", "0"),
                  "   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n"},
         GrandCas{"minimum_et_maximum_immenses",
-                 [] { return calcul("2", "1", "2", "1", std::string(D, '9'), "1" + std::string(D, '0'), "0"); },
+                 [] { return calcul("2", "1", "2", "1", std::string(D, '9'), std::string("1").append(D, '0'), "0"); },
                  calcul("2", "1", "2", "1", dix_puissance_30, dix_puissance_30 + "1", "0"),
                  " \n   P/Q est trop grand.\n \n"}),
     [](const auto& info) { return std::string(info.param.nom); });
@@ -195,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 // 1/10^D in two terms: the first expansion found is 1/(2·10^D) + 1/(2·10^D),
 // written with all its digits; the paging answer -1 then ends the search.
 TEST(GrandsNombres, DenominateursDUnMillionDeChiffres) {
-  const Resultat r = executer(calcul("2", "1", "1" + std::string(D, '0'), "1", "0", "0", "1", {"-1"}));
-  const std::string x = "2" + std::string(D, '0');
+  const Resultat r = executer(calcul("2", "1", std::string("1").append(D, '0'), "1", "0", "0", "1", {"-1"}));
+  const std::string x = std::string("2").append(D, '0');
   const std::string ligne = "\n1  :  " + x + "  |  " + x + "  |   \n \n  Voir les solutions  [";
   EXPECT_EQ(r.statut, 0);
   EXPECT_NE(r.sortie.find(ligne), std::string::npos);
@@ -235,7 +142,7 @@ class LecteurQuiPart : public ::testing::TestWithParam<LecteurPresse> {};
 TEST_P(LecteurQuiPart, LeProgrammeSArreteSansUnMot) {
   const FichierEntree entree(GetParam().entree()), erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree, erreurs, GetParam().ignorer_sigpipe, lecture);
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), GetParam().ignorer_sigpipe, lecture);
   ASSERT_GT(pid, 0);
   std::string lu;
   char c;
@@ -277,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SortieImpossible, DisquePlein) {
   const FichierEntree entree(enumeration_longue()), erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree, erreurs, false, lecture, "/dev/full");
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, "/dev/full");
   ASSERT_GT(pid, 0);
   int etat = 0;
   ASSERT_TRUE(attendre_la_fin(pid, etat)) << "still running two minutes after a failed write";

@@ -2,16 +2,15 @@
 // input; its standard output must equal NAME.sortie byte for byte, and its exit
 // status the number in NAME.statut (0 when there is no such file).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "binaire.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,35 +31,6 @@ std::vector<std::string> noms_des_cas() {
   return noms;
 }
 
-struct Resultat {
-  std::string sortie;
-  int statut = -1;
-};
-
-Resultat executer(const fs::path& entree) {
-  int tube[2];
-  if (pipe(tube) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(entree.c_str(), O_RDONLY);
-    dup2(fd, 0);
-    dup2(tube[1], 1);
-    close(tube[0]);
-    close(tube[1]);
-    execl(EGYPTIENS_BINAIRE, EGYPTIENS_BINAIRE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(tube[1]);
-  Resultat r;
-  char morceau[65536];
-  for (ssize_t lu; (lu = read(tube[0], morceau, sizeof morceau)) > 0;) r.sortie.append(morceau, lu);
-  close(tube[0]);
-  int etat = 0;
-  waitpid(pid, &etat, 0);
-  r.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
-  return r;
-}
-
 // The first line where two texts differ, to make a failure readable.
 std::string premiere_difference(const std::string& attendu, const std::string& obtenu) {
   std::size_t k = 0;
@@ -77,11 +47,12 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Transcription);
 
 TEST_P(Transcription, SortieIdentique) {
   const fs::path base = fs::path(TRANSCRIPTIONS_DIR) / GetParam();
-  const Resultat r = executer(base.string() + ".entree");
+  const Resultat r = executer_fichier((base.string() + ".entree").c_str());
   const std::string attendu = lire_fichier(base.string() + ".sortie");
   int statut = 0;
   if (fs::exists(base.string() + ".statut")) std::istringstream(lire_fichier(base.string() + ".statut")) >> statut;
   EXPECT_EQ(r.statut, statut);
+  EXPECT_EQ(r.erreurs, "");  // the program never writes to standard error
   EXPECT_TRUE(r.sortie == attendu) << premiere_difference(attendu, r.sortie);
 }
 
