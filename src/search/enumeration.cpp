@@ -86,28 +86,28 @@ void enumerer_reference(Calcul& k) {
   }
 }
 
-void enumerer(Calcul& k, Methode methode) {
+namespace {
+
+// The fast enumeration's settings for each method; the variants other than
+// `rapide` hold it to one branch of its choices, for tests.
+Reglage reglage(Methode methode) {
   switch (methode) {
-    case Methode::reference:
-      enumerer_reference(k);
-      break;
+    case Methode::rapide_essais: return {Strategie::essais, false};
+    case Methode::rapide_diviseurs: return {Strategie::diviseurs, false};
+    case Methode::rapide_rencontre: return {Strategie::rencontre, false};
+    case Methode::rapide_grands: return {Strategie::choix, true};
+    case Methode::rapide_grands_diviseurs: return {Strategie::diviseurs, true};
     case Methode::rapide:
-      enumerer_rapide(k, Reglage{});
-      break;
-    case Methode::rapide_essais:
-      enumerer_rapide(k, Reglage{Strategie::essais, false});
-      break;
-    case Methode::rapide_diviseurs:
-      enumerer_rapide(k, Reglage{Strategie::diviseurs, false});
-      break;
-    case Methode::rapide_rencontre:
-      enumerer_rapide(k, Reglage{Strategie::rencontre, false});
-      break;
-    case Methode::rapide_grands:
-      enumerer_rapide(k, Reglage{Strategie::choix, true});
-      break;
-    case Methode::rapide_grands_diviseurs:
-      enumerer_rapide(k, Reglage{Strategie::diviseurs, true});
-      break;
+    case Methode::reference: break;
   }
+  return {};
+}
+
+}  // namespace
+
+void enumerer(Calcul& k, Methode methode) {
+  if (methode == Methode::reference)
+    enumerer_reference(k);
+  else
+    enumerer_rapide(k, reglage(methode));
 }
