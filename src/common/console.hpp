@@ -5,9 +5,12 @@
 #include <istream>
 #include <ostream>
 
+#include "common/veille.hpp"
+
 struct Console {
   std::istream& entree;
   std::ostream& sortie;
+  Veille* veille = nullptr;  // the terminal's, when there is one
 };
 
 // Thrown by a question when standard input has ended.
