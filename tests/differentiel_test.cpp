@@ -1,6 +1,8 @@
 // The fast enumeration against the plain level loop: the same answers, drawn
 // at random from a fixed seed, must give the same output byte for byte and the
-// same exit status, under every branch the fast search can take.
+// same exit status, under every branch the fast search can take, on one
+// thread and on several with tiny units (cut at every pass, so that cutting,
+// joining, counting and stopping all happen on these small cases).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,11 +26,11 @@ struct Resultat {
   int statut;
 };
 
-Resultat executer(const std::string& reponses, Methode methode) {
+Resultat executer(const std::string& reponses, const Moteur& moteur) {
   std::istringstream entree(reponses);
   std::ostringstream sortie;
   Console c{entree, sortie};
-  const int statut = programme(c, methode);
+  const int statut = programme(c, moteur);
   return {sortie.str(), statut};
 }
 
@@ -208,24 +210,41 @@ std::string premiere_difference(const std::string& a, const std::string& b) {
 }
 
 struct Variante {
-  Methode methode;
+  Moteur moteur;
   const char* nom;
 };
 
+Moteur en_parallele(Methode methode, unsigned fils) {
+  Moteur m(methode);
+  m.fils = fils;
+  m.petites_unites = true;
+  m.garder_les_fils = true;
+  return m;
+}
+
 TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
-  const Variante variantes[] = {{Methode::rapide, "rapide"},
+  Moteur rapide(Methode::rapide);
+  rapide.garder_les_fils = true;
+  const Variante variantes[] = {{rapide, "rapide"},
                                 {Methode::rapide_essais, "rapide_essais"},
                                 {Methode::rapide_diviseurs, "rapide_diviseurs"},
                                 {Methode::rapide_rencontre, "rapide_rencontre"},
                                 {Methode::rapide_grands, "rapide_grands"},
                                 {Methode::rapide_grands_diviseurs, "rapide_grands_diviseurs"}};
+  // Each case also runs on one of these, in turn.
+  const Variante paralleles[] = {{en_parallele(Methode::rapide, 2), "rapide_2_fils"},
+                                 {en_parallele(Methode::rapide, 3), "rapide_3_fils"},
+                                 {en_parallele(Methode::rapide, 8), "rapide_8_fils"},
+                                 {en_parallele(Methode::rapide_grands, 3), "rapide_grands_3_fils"}};
   Tirage t(graine);
   int echecs = 0;
   for (int cas = 0; cas < nombre_de_cas && echecs < 5; ++cas) {
     const std::string reponses = reponses_du_cas(t);
     const Resultat attendu = executer(reponses, Methode::reference);
-    for (const Variante& v : variantes) {
-      const Resultat obtenu = executer(reponses, v.methode);
+    std::vector<Variante> essais(std::begin(variantes), std::end(variantes));
+    essais.push_back(paralleles[cas % std::size(paralleles)]);
+    for (const Variante& v : essais) {
+      const Resultat obtenu = executer(reponses, v.moteur);
       if (obtenu.sortie == attendu.sortie && obtenu.statut == attendu.statut) continue;
       ++echecs;
       ADD_FAILURE() << "seed " << graine << ", case " << cas << ", method " << v.nom << "\nanswers:\n"

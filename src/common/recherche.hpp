@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "common/entier.hpp"
 #include "common/rationnel.hpp"
+
+class Equipe;
 
 struct Recherche {
   Entier n2;               // order as entered; 0 in smallest-order mode
@@ -18,6 +21,7 @@ struct Recherche {
   std::size_t i = 0;       // depth: denominators fixed; 0 ends the enumeration
   Rationnel reste;         // p/q = P/Q - (1/x[1] + ... + 1/x[i]), in the plain loop only
   Entier sol0, K1;         // paging counters
+  std::shared_ptr<Equipe> equipe;  // the calculation's threads, once a search has needed them
 
   const Entier& p() const { return reste.numerateur(); }
   const Entier& q() const { return reste.denominateur(); }

@@ -6,7 +6,7 @@
 #include "dialogue/parametres.hpp"
 #include "search/ordres.hpp"
 
-int programme(Console& c, Methode methode) {
+int programme(Console& c, const Moteur& moteur) {
   try {
     int calcul = 1;
     ecrire_banniere(c.sortie);
@@ -16,7 +16,7 @@ int programme(Console& c, Methode methode) {
     while (calcul > 0) {
       calcul = 0;
       Donnees d = demander_parametres(c);
-      chercher(c, d, methode);
+      chercher(c, d, moteur);
       calcul = lire_entier(c, "    [1] : Nouveau calcul / [0] : Fin   ? : ",
                            [](const Entier& v) { return v == 0 || v == 1; }) == 1;
     }

@@ -2,10 +2,15 @@
 #include "display/solution.hpp"
 
 #include <charconv>
-#include <string>
 
-void solution(std::ostream& out, const Entier& sol, std::size_t n, const std::vector<Entier>& x,
-              const Entier& n2) {
+void ecrire_denominateurs(std::string& tampon, std::size_t n, const std::vector<Entier>& x) {
+  for (std::size_t j = 1; j <= n; ++j) {
+    x[j].ecrire(tampon);
+    tampon += "  |  ";
+  }
+}
+
+void solution(std::ostream& out, const Entier& sol, std::size_t n, const Denominateurs& x, const Entier& n2) {
   static thread_local std::string tampon;
   tampon.clear();
   if (n2 == 0 && sol == 1) {
@@ -17,10 +22,7 @@ void solution(std::ostream& out, const Entier& sol, std::size_t n, const std::ve
   }
   sol.ecrire(tampon);
   tampon += "  :  ";
-  for (std::size_t j = 1; j <= n; ++j) {
-    x[j].ecrire(tampon);
-    tampon += "  |  ";
-  }
+  x.ecrire(tampon);
   tampon += " \n";
   out.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
 }

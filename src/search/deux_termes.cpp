@@ -20,6 +20,8 @@ constexpr std::uint64_t seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
 // first pair comes out; trying the range gives the pairs as it goes.
 constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
+// Values of a tried between two questions to the receiver whether to go on.
+constexpr std::uint64_t essais_par_question = 1 << 16;
 // Meeting in the middle pays once p sorts out most divisors and there are
 // enough of them.
 constexpr std::uint64_t rencontre_p_min = 16;
@@ -128,7 +130,12 @@ bool DeuxTermes::emettre_mot(u64 a, u128 b) {
 }
 
 bool DeuxTermes::essayer_mot() {
+  u64 avant_question = essais_par_question;
   for (u64 a = max_;; a -= z_) {
+    if (--avant_question == 0) {
+      if (!receveur_->continuer()) return false;
+      avant_question = essais_par_question;
+    }
     const u64 t = p_ * a - q_;  // 1 <= t <= q, since p·a <= 2q < 2^63
     const u64 r = q_ % t;
     if (mulmod(r, r, t) == 0) {  // t divides q²
@@ -343,7 +350,11 @@ bool DeuxTermes::essayer_grand() {
   const Entier &p = *p_g_, &q = *q_g_;
   fmpz_mul(q2_.get(), q.get(), q.get());
   a_ = *max_g_;
-  while (true) {
+  for (u64 avant_question = essais_par_question;;) {
+    if (--avant_question == 0) {
+      if (!receveur_->continuer()) return false;
+      avant_question = essais_par_question;
+    }
     fmpz_mul(s_.get(), p.get(), a_.get());
     fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q
     if (fmpz_divisible(q2_.get(), s_.get())) {

@@ -24,9 +24,11 @@ struct Reglage {
 };
 
 // Takes each pair as the solver finds it, in a and b; false stops the search.
+// A long trial of the range also asks now and then whether to go on.
 class Receveur {
  public:
   virtual bool recevoir() = 0;
+  virtual bool continuer() { return true; }
 
  protected:
   ~Receveur() = default;

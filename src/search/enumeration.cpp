@@ -3,7 +3,6 @@
 #include "search/enumeration.hpp"
 
 #include "display/pagination.hpp"
-#include "search/enumeration_rapide.hpp"
 
 namespace {
 
@@ -12,8 +11,6 @@ void plus(Recherche& r) { r.reste.retirer_inverse(r.x[r.i]); }
 void moins(Recherche& r) { r.reste.ajouter_inverse(r.x[r.i]); }
 
 }  // namespace
-
-std::size_t octets_par_niveau() { return 4 * sizeof(Entier) + octets_rapides_par_niveau(); }
 
 void bornes_niveau1(Calcul& k) {
   Recherche& r = k.r;
@@ -77,37 +74,11 @@ void enumerer_reference(Calcul& k) {
           r.x[n] = r.q();
           r.sol += 1;
           for (std::size_t j = 1; j <= n; ++j) r.x0[j] = r.x[j];
-          voir_solution(k);
+          voir_solution(k, DenominateursTableau(n, r.x));
         }
       }
       reculer(r);
     }
-    if (r.i == 0) voir_derniere(k);
+    if (r.i == 0) voir_derniere(k, DenominateursTableau(n, r.x0));
   }
-}
-
-namespace {
-
-// The fast enumeration's settings for each method; the variants other than
-// `rapide` hold it to one branch of its choices, for tests.
-Reglage reglage(Methode methode) {
-  switch (methode) {
-    case Methode::rapide_essais: return {Strategie::essais, false};
-    case Methode::rapide_diviseurs: return {Strategie::diviseurs, false};
-    case Methode::rapide_rencontre: return {Strategie::rencontre, false};
-    case Methode::rapide_grands: return {Strategie::choix, true};
-    case Methode::rapide_grands_diviseurs: return {Strategie::diviseurs, true};
-    case Methode::rapide:
-    case Methode::reference: break;
-  }
-  return {};
-}
-
-}  // namespace
-
-void enumerer(Calcul& k, Methode methode) {
-  if (methode == Methode::reference)
-    enumerer_reference(k);
-  else
-    enumerer_rapide(k, reglage(methode));
 }

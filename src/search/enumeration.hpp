@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "common/calcul.hpp"
-#include "search/methode.hpp"
 
 // Bounds of the next level from the remainder p/q with `termes` denominators
 // still to choose: Max from termes/Max >= p/q, Min from 1/Min < p/q, both
@@ -35,9 +34,5 @@ inline void bornes_apres(const Donnees& d, const Entier& p, const Entier& q, ulo
 // 0, the start of the enumeration: x[1] = Max[1].
 void bornes_niveau1(Calcul& k);
 
-// The passes of the level loop while i is not 0.
-void enumerer(Calcul& k, Methode methode);
+// The passes of the plain level loop while i is not 0.
 void enumerer_reference(Calcul& k);
-
-// Memory one level of an order needs, for the limit on the order.
-std::size_t octets_par_niveau();

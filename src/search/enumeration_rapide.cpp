@@ -1,154 +1,105 @@
-// The level loop down to depth n − 2, where the two-term solver settles the
-// last two denominators at once. Each level keeps its remainder (one
-// subtraction per value, no give-back) and, when asked, the factorisation of
-// its denominator, which the level below reuses to factor its own.
+// The whole order as one unit on the calling thread, each expansion straight
+// to the paging; after a few milliseconds, when more threads may run, the
+// unit is cut and the rest of the order goes to the parallel search. Short
+// searches thus never start a thread.
 #include "search/enumeration_rapide.hpp"
+
+#include <time.h>
 
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "display/pagination.hpp"
+#include "search/atelier.hpp"
 #include "search/enumeration.hpp"
-#include "search/factorisation.hpp"
+#include "search/parcours.hpp"
+#include "search/processeurs.hpp"
 
 namespace {
 
-struct Niveau {
-  Entier p, q;  // remainder once x[1..k] are fixed, in lowest terms
-  Factorisation f;
-  int etat = 0;  // factorisation of q: 0 not tried, 1 in f, -1 too costly
-};
+constexpr long long delai_avant_fils_ms = 5;
+constexpr unsigned passes_par_controle = 256;
+// Orders beyond this are searched on one thread: every unit copies its prefix.
+constexpr std::size_t ordre_parallele_max = 4096;
 
-class Parcours final : public Receveur {
+long long maintenant_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+class PuitsDirect final : public Puits {
  public:
-  Parcours(Calcul& k, Reglage reglage)
-      : k_(k), r_(k.r), d_(k.d), n_(k.r.nn), niveaux_(n_ >= 3 ? n_ - 1 : 1), solveur_(reglage) {}
+  PuitsDirect(Calcul& k, const Parcours& parcours, bool relais, bool tout_de_suite)
+      : k_(k), parcours_(parcours), relais_(relais), tout_de_suite_(tout_de_suite), debut_ms_(maintenant_ms()) {}
 
-  void executer() {
-    niveaux_[0].p = d_.P;
-    niveaux_[0].q = d_.Q;
-    if (n_ == 2) {
-      // The whole order is one two-term problem on level 1.
-      deux_termes(0, r_.Min[1], r_.Max[1]);
-    } else {
-      fixer(1);
-      while (pas()) {
-      }
-    }
-    r_.i = 0;
-    voir_derniere(k_);
+  bool recevoir(const std::vector<Entier>& x) override {
+    Recherche& r = k_.r;
+    r.sol += 1;
+    for (std::size_t j = 1; j <= r.nn; ++j) r.x0[j] = x[j];
+    voir_solution(k_, DenominateursTableau(r.nn, x));
+    return r.i != 0;
   }
+
+  Suite controle() override {
+    if (interrompue()) return Suite::arreter;
+    if (relais_ && (tout_de_suite_ || maintenant_ms() - debut_ms_ >= delai_avant_fils_ms)) return Suite::couper;
+    return Suite::continuer;
+  }
+
+  bool continuer() override { return !interrompue(); }
 
  private:
-  // One pass at depth i: descend, or settle the last two levels, then step
-  // back. False when the enumeration is over.
-  bool pas() {
-    const std::size_t i = r_.i;
-    bornes(i);
-    if (r_.Max[i + 1] >= r_.Min[i + 1]) {
-      if (i + 1 < n_ - 1) {
-        r_.x[i + 1] = r_.Max[i + 1];
-        r_.i = i + 1;
-        fixer(i + 1);
-        return true;
-      }
-      if (!deux_termes(i, r_.Min[i + 1], r_.Max[i + 1])) return false;
-    }
-    return reculer();
-  }
-
-  // Bounds of level i + 1 from the remainder at depth i.
-  void bornes(std::size_t i) {
-    const Niveau& v = niveaux_[i];
-    bornes_apres(d_, v.p, v.q, n_ - i, r_.x[i], r_.Min[i + 1], r_.Max[i + 1], t_);
-  }
-
-  // x[j] has a new value: its remainder follows from the level above.
-  void fixer(std::size_t j) {
-    Niveau& v = niveaux_[j];
-    const Niveau& haut = niveaux_[j - 1];
-    _fmpq_sub(v.p.get(), v.q.get(), haut.p.get(), haut.q.get(), un().get(), r_.x[j].get());
-    v.etat = 0;
-    prefixe_copie_ = false;
-  }
-
-  // The next smaller value of the deepest level that has one. False when
-  // level 1 is used up.
-  bool reculer() {
-    while (r_.i != 0) {
-      const std::size_t i = r_.i;
-      if (r_.x[i] > r_.Min[i]) {
-        r_.x[i] -= r_.z;
-        fixer(i);
-        return true;
-      }
-      r_.i = i - 1;
-    }
-    return false;
-  }
-
-  // Level i + 1 = n − 1 and level n, from the remainder at depth i. False
-  // when the paging ended the enumeration.
-  bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
-    const Niveau& v = niveaux_[i];
-    const Factorisation* f = nullptr;
-    if (solveur_.poser(v.p, v.q, Min, Max, d_, r_.z) && factoriser(i)) f = &niveaux_[i].f;
-    return solveur_.resoudre(f, r_.x[n_ - 1], r_.x[n_], *this);
-  }
-
-  // An expansion: x[n − 1] and x[n] are in place.
-  bool recevoir() override {
-    const std::size_t n = n_;
-    r_.sol += 1;
-    if (!prefixe_copie_) {
-      for (std::size_t l = 1; l + 2 <= n; ++l) r_.x0[l] = r_.x[l];
-      prefixe_copie_ = true;
-    }
-    r_.x0[n - 1] = r_.x[n - 1];
-    r_.x0[n] = r_.x[n];
-    voir_solution(k_);
-    return r_.i != 0;
-  }
-
-  // The factorisation of the denominator at depth j, from the one above.
-  bool factoriser(std::size_t j) {
-    Niveau& v = niveaux_[j];
-    if (v.etat == 0) {
-      bool ok;
-      if (j == 0)
-        ok = facteurs_.factoriser(v.q, v.f);
-      else
-        ok = factoriser(j - 1) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f);
-      v.etat = ok ? 1 : -1;
-    }
-    return v.etat == 1;
+  // Progress, and Ctrl-C, which ends the calculation as the paging's −1 does.
+  bool interrompue() {
+    Veille* veille = k_.console.veille;
+    if (!veille) return false;
+    Recherche& r = k_.r;
+    veille->avancement({r.sol, r.n, parcours_.x()[1], r.Max[1], r.Min[1]});
+    if (!veille->interrompue()) return false;
+    r.stop1 = 1;
+    r.i = 0;
+    return true;
   }
 
   Calcul& k_;
-  Recherche& r_;
-  const Donnees& d_;
-  const std::size_t n_;
-  std::vector<Niveau> niveaux_;  // depths 0 to n − 2
-  DeuxTermes solveur_;
-  Factoriseur facteurs_;
-  Entier t_;
-  bool prefixe_copie_ = false;  // x0[1..n−2] already holds x[1..n−2]
+  const Parcours& parcours_;
+  const bool relais_, tout_de_suite_;
+  const long long debut_ms_;
 };
 
 }  // namespace
 
-std::size_t octets_rapides_par_niveau() { return sizeof(Niveau); }
-
-void enumerer_rapide(Calcul& k, Reglage reglage) {
-  if (k.r.i == 0) return;
+void enumerer_rapide(Calcul& k, Reglage reglage, const Moteur& moteur) {
+  Recherche& r = k.r;
+  if (r.i == 0) return;
+  const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
+  const bool relais = fils > 1 && r.nn >= 3 && r.nn <= ordre_parallele_max;
   std::unique_ptr<Parcours> parcours;
   try {
-    parcours = std::make_unique<Parcours>(k, reglage);
+    parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, reglage, moteur.petites_unites ? 1 : passes_par_controle);
   } catch (const std::bad_alloc&) {
     // Not enough memory for the per-level data: the plain loop needs none.
     enumerer_reference(k);
     return;
   }
-  parcours->executer();
+  Depart tout;
+  tout.prefixe.resize(1);
+  tout.haut = r.Max[1];
+  tout.bas = r.Min[1];
+  tout.p = k.d.P;
+  tout.q = k.d.Q;
+  PuitsDirect direct(k, *parcours, relais, moteur.petites_unites);
+  std::vector<Depart> suite;
+  std::optional<std::string> derniere;
+  if (parcours->parcourir(tout, direct, suite) == Parcours::Fin::coupee) {
+    parcours.reset();
+    if (!r.equipe) r.equipe = std::make_shared<Equipe>(fils, !moteur.garder_les_fils);
+    derniere = chercher_en_parallele(k, reglage, moteur, *r.equipe, fils, std::move(suite));
+  }
+  r.i = 0;
+  if (derniere)
+    voir_derniere(k, DenominateursTexte(*derniere));
+  else
+    voir_derniere(k, DenominateursTableau(r.nn, r.x0));
 }

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "search/enumeration.hpp"
+#include "search/methode.hpp"
 
 namespace {
 

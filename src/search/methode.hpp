@@ -1,6 +1,11 @@
 // Which enumeration runs an order: the fast one for users, the plain level
-// loop as the reference that tests and benchmarks compare it with.
+// loop as the reference that tests and benchmarks compare it with; and on how
+// many threads the fast one runs.
 #pragma once
+
+#include <cstddef>
+
+#include "common/calcul.hpp"
 
 enum class Methode {
   rapide,
@@ -15,3 +20,20 @@ enum class Methode {
   rapide_grands,
   rapide_grands_diviseurs,
 };
+
+struct Moteur {
+  Moteur(Methode m = Methode::rapide) : methode(m) {}  // NOLINT: implicit on purpose
+  Methode methode;
+  unsigned fils = 0;  // threads of the fast search; 0: as many as the process may run on
+  // Tests only: the threads take over at once, and units are cut at every
+  // pass, so that cutting, joining and stopping happen on small cases.
+  bool petites_unites = false;
+  // Tests only: the threads stay with oneTBB after a calculation.
+  bool garder_les_fils = false;
+};
+
+// Runs the enumeration that bornes_niveau1 started (nothing when i is 0).
+void enumerer(Calcul& k, const Moteur& moteur);
+
+// Memory one level of an order needs, for the limit on the order.
+std::size_t octets_par_niveau();

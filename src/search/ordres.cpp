@@ -6,6 +6,7 @@
 #include "common/calcul.hpp"
 #include "display/pagination.hpp"
 #include "search/enumeration.hpp"
+#include "search/methode.hpp"
 #include "search/memoire.hpp"
 #include "search/verifications.hpp"
 
@@ -49,7 +50,7 @@ bool construire_tableaux(Recherche& r) {
 
 }  // namespace
 
-void chercher(Console& c, Donnees& d, Methode methode) {
+void chercher(Console& c, Donnees& d, const Moteur& moteur) {
   Recherche r;
   Calcul k{c, d, r};
 
@@ -73,7 +74,7 @@ void chercher(Console& c, Donnees& d, Methode methode) {
     r.i = 1;
     verifier_ordre(k);
     bornes_niveau1(k);
-    enumerer(k, methode);
+    enumerer(k, moteur);
     vider_tableaux(r);
     r.n += 1;
   }

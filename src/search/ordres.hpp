@@ -8,4 +8,4 @@
 // Searches the given order, or in smallest-order mode the orders from the
 // smallest to try upward until one has an expansion, and writes the closing
 // lines. The paging may change d.K.
-void chercher(Console& c, Donnees& d, Methode methode = Methode::rapide);
+void chercher(Console& c, Donnees& d, const Moteur& moteur = {});

@@ -1,0 +1,27 @@
+// The threads of the parallel search: oneTBB's, in an arena of their own for
+// one search. This is the only file that includes oneTBB; it is built without
+// ThreadSanitizer's instrumentation, whose view of the library's own
+// synchronisation is blind: the search hands its work over under its own
+// mutex, which the sanitizer sees.
+#pragma once
+
+#include <memory>
+
+class Equipe {
+ public:
+  // `finir`: the destructor waits until the threads have ended, so that none
+  // outlives the calculation. That costs some milliseconds; tests that run
+  // thousands of calculations in one process leave the threads to oneTBB.
+  Equipe(unsigned fils, bool finir);
+  ~Equipe();
+  Equipe(const Equipe&) = delete;
+  Equipe& operator=(const Equipe&) = delete;
+
+  // Runs tache(argument) on one of the threads, later; never blocks.
+  void lancer(void (*tache)(void*), void* argument);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  const bool finir_;
+};

@@ -1,0 +1,4 @@
+// The number of threads a search may use.
+#pragma once
+
+unsigned processeurs_disponibles();
