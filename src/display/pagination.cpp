@@ -25,8 +25,11 @@ void voir_solution(Calcul& k) {
     solution(out, r.sol, r.nn, r.x, r.n2);
     if (r.sol >= r.K1) {
       out << " \n";
+      Veille* veille = k.console.veille;
+      if (veille) veille->avant_question();
       K = lire_entier(k.console,
                       "  Voir les solutions  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (de K en K)  |  K = -1 (Fin du calcul) ] , K ? : ");
+      if (veille) veille->apres_question();
       out << " \n";
       if (K > 0)
         r.K1 += K;

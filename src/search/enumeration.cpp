@@ -4,6 +4,7 @@
 
 #include "display/pagination.hpp"
 #include "search/enumeration_rapide.hpp"
+#include "search/surveillance.hpp"
 
 namespace {
 
@@ -56,6 +57,7 @@ void enumerer_reference(Calcul& k) {
   r.reste = Rationnel(d.P, d.Q);
   plus(r);
   Entier t;
+  unsigned passes = 0;  // watch
   while (r.i != 0) {
     const std::size_t i = r.i;
     bool descente = false;
@@ -82,6 +84,7 @@ void enumerer_reference(Calcul& k) {
       }
       reculer(r);
     }
+    arret_demande(k, passes);  // watch: may set i to 0
     if (r.i == 0) voir_derniere(k);
   }
 }

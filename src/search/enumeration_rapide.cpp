@@ -11,6 +11,7 @@
 #include "display/pagination.hpp"
 #include "search/enumeration.hpp"
 #include "search/factorisation.hpp"
+#include "search/surveillance.hpp"
 
 namespace {
 
@@ -33,7 +34,8 @@ class Parcours final : public Receveur {
       deux_termes(0, r_.Min[1], r_.Max[1]);
     } else {
       fixer(1);
-      while (pas()) {
+      unsigned passes = 0;  // watch
+      while (pas() && !arret_demande(k_, passes)) {
       }
     }
     r_.i = 0;
