@@ -37,18 +37,18 @@ std::optional<int> repondre_aux_arguments(int argc, const char* const* argv, std
                                           std::ostream& erreurs) {
   if (argc < 2) return std::nullopt;
   const std::string_view premier = argv[1];
+  if (premier != "--help" && premier != "--version") {
+    erreurs << "egyptiens : argument inconnu : " << premier << " (voir egyptiens --help)\n";
+    return 2;
+  }
   if (argc > 2) {
     erreurs << "egyptiens : argument en trop : " << argv[2] << " (voir egyptiens --help)\n";
     return 2;
   }
-  if (premier == "--help") {
+  if (premier == "--help")
     sortie << aide;
-  } else if (premier == "--version") {
+  else
     sortie << "egyptiens " EGYPTIENS_VERSION "\n";
-  } else {
-    erreurs << "egyptiens : argument inconnu : " << premier << " (voir egyptiens --help)\n";
-    return 2;
-  }
   sortie.flush();
   return 0;
 }

@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
   std::ostream sortie(&tampon);
   if (const auto statut = repondre_aux_arguments(argc, argv, sortie, std::cerr)) return *statut;
 
-  const bool etat = isatty(2) == 1;
+  const bool avec_ligne = isatty(2) == 1;
   const bool interruptible = isatty(0) == 1;
-  if (etat) tampon.attacher(&ligne);
-  VeilleTerminal veille(tampon, etat ? &ligne : nullptr, interruptible);
-  Console console{std::cin, sortie, etat || interruptible ? &veille : nullptr};
+  if (avec_ligne) tampon.attacher(&ligne);
+  VeilleTerminal veille(tampon, avec_ligne ? &ligne : nullptr, interruptible);
+  Console console{std::cin, sortie, avec_ligne || interruptible ? &veille : nullptr};
   const int statut = programme(console);
   sortie.flush();
   return statut;

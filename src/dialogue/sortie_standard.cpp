@@ -48,6 +48,7 @@ void SortieStandard::vider() {
   dernier_ms_ = horloge_ms();
   if (donnees) {
     derniere_ecriture_ms_ = dernier_ms_;
+    ++ecritures_;
     en_debut_de_ligne_ = fin[-1] == '\n';
   }
 }

@@ -20,9 +20,10 @@ class SortieStandard : public std::streambuf {
 
   // The status line to erase before anything really goes to descriptor 1.
   void attacher(LigneEtat* ligne) { ligne_ = ligne; }
-  // When bytes last went to descriptor 1 (horloge_ms), and whether the last
-  // of them ended a line (true before any).
+  // When bytes last went to descriptor 1 (horloge_ms), how many times they
+  // have, and whether the last of them ended a line (true before any).
   long long derniere_ecriture_ms() const { return derniere_ecriture_ms_; }
+  unsigned long long ecritures() const { return ecritures_; }
   bool en_debut_de_ligne() const { return en_debut_de_ligne_; }
   // Bytes written to the buffer and not yet to descriptor 1.
   bool en_attente() const { return pptr() != pbase(); }
@@ -40,6 +41,7 @@ class SortieStandard : public std::streambuf {
   const bool terminal_;
   long long dernier_ms_;
   long long derniere_ecriture_ms_;
+  unsigned long long ecritures_ = 0;
   bool en_debut_de_ligne_ = true;
   LigneEtat* ligne_ = nullptr;
   char tampon_[taille];

@@ -61,6 +61,7 @@ void VeilleTerminal::debut_recherche() {
   arret_vu_ = false;
   debut_ms_ = calme_ms_ = horloge_ms();
   trace_ms_ = 0;
+  ecritures_a_la_ligne_ = sortie_.ecritures();
   if (interruptible_) intercepter();
 }
 
@@ -75,6 +76,7 @@ void VeilleTerminal::avant_question() {
 
 void VeilleTerminal::apres_question() {
   calme_ms_ = horloge_ms();
+  ecritures_a_la_ligne_ = sortie_.ecritures();
   if (interruptible_ && !arret_demande.load(std::memory_order_relaxed)) intercepter();
 }
 
@@ -82,7 +84,8 @@ bool VeilleTerminal::interrompue() {
   if (!interruptible_ || !arret_demande.load(std::memory_order_relaxed)) return false;
   // The terminal has echoed ^C at the cursor; on a line of its own it is
   // erased with the status line, within a line of output it must stay.
-  if (!arret_vu_ && ligne_ && sortie_.en_debut_de_ligne()) ligne_->salir();
+  const bool a_la_ligne = sortie_.ecritures() == ecritures_a_la_ligne_ || sortie_.en_debut_de_ligne();
+  if (!arret_vu_ && ligne_ && a_la_ligne) ligne_->salir();
   arret_vu_ = true;
   return true;
 }

@@ -32,4 +32,7 @@ class VeilleTerminal final : public Veille {
   long long debut_ms_ = 0;  // start of the search
   long long calme_ms_ = 0;  // since when nothing has been written, questions aside
   long long trace_ms_ = 0;  // last draw of the status line
+  // Writes of standard output when the echo of the user's last answer left
+  // the cursor at the start of a line.
+  unsigned long long ecritures_a_la_ligne_ = 0;
 };

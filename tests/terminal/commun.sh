@@ -5,7 +5,7 @@
 set -euo pipefail
 
 attente=${ATTENTE_MAX:-10}  # seconds allowed for each question to appear
-prise="egyptiens-terminal-$$-$RANDOM"
+prise=
 tm() { tmux -L "$prise" -f /dev/null "$@"; }
 
 unset TMUX
@@ -13,13 +13,16 @@ export SHELL=/bin/sh  # tmux runs the pane's command with it; CI users may have 
 export TERM=${TERM:-xterm}
 [ "$TERM" = dumb ] && export TERM=xterm
 
-trap 'tm kill-server 2>/dev/null || true' EXIT
+trap '[ -z "$prise" ] || tm kill-server 2>/dev/null || true' EXIT
 
 # Starts the binary in a new pane; its exit status then shows as "statut=N"
 # (130 after SIGINT: the shell outlives a Ctrl-C through its trap, while the
 # program itself gets the default action).
 demarrer() {
-  tm kill-server 2>/dev/null || true
+  # A server of its own each time: a new one on the socket of a server that
+  # is still going away would fail.
+  [ -z "$prise" ] || tm kill-server 2>/dev/null || true
+  prise="egyptiens-terminal-$$-$RANDOM"
   derniere_ligne=-1  # screen line of the question answered last
   # Wide and tall enough that nothing wraps or scrolls: a screen line is then
   # an output line.
@@ -59,6 +62,15 @@ repondre() {
   attendre_question "$1"
   tm send-keys -t egyptiens -l -- "$2"
   tm send-keys -t egyptiens Enter
+}
+
+# Waits until the screen has at least COUNT (default 1) lines LINE.
+attendre_texte() {
+  local ligne=$1 nombre=${2:-1} fin=$((SECONDS + attente))
+  until [ "$(ecran | grep -cxF -- "$ligne")" -ge "$nombre" ]; do
+    if [ $SECONDS -ge $fin ]; then echec "no line \"$ligne\" after ${attente}s"; fi
+    sleep 0.05
+  done
 }
 
 # Waits for the end of the program with exit status N (after a ^C echoed at

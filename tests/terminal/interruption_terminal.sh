@@ -38,6 +38,13 @@ verifier_lignes '1  :  8  |  8  |  8  |  8  |  8  |  8  |  8  |  8  |'
 tm send-keys -t egyptiens -l 1
 tm send-keys -t egyptiens Enter
 
+# Again, Ctrl-C as soon as the first expansion shows, a second before the
+# status line would: the ^C echoed on an empty line is erased all the same.
+calcul 8 1 1 1 -1000000000000
+attendre_texte '1  :  8  |  8  |  8  |  8  |  8  |  8  |  8  |  8  |' 2
+tm send-keys -t egyptiens C-c
+repondre "$FIN" 1
+
 calcul 3 1 2 2 0
 verifier_lignes '6  :  3  |  7  |  42  |'
 attendre_question "$FIN"
