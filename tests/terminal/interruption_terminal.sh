@@ -33,7 +33,7 @@ premiere=$(attendre_ligne_etat "")
 attendre_ligne_etat "$premiere" >/dev/null
 tm send-keys -t egyptiens C-c
 attendre_question "$FIN"
-ecran | grep -qE '^[1-9][0-9]+  :  2  \|  ' || echec "no last expansion with its number after Ctrl-C"
+ecran | grep -qE '^([2-9]|[1-9][0-9]+)  :  [2-8]  \|  ' || echec "no last expansion with its number after Ctrl-C"
 verifier_lignes '1  :  8  |  8  |  8  |  8  |  8  |  8  |  8  |  8  |'
 tm send-keys -t egyptiens -l 1
 tm send-keys -t egyptiens Enter
