@@ -18,10 +18,10 @@
 
 namespace {
 
-std::atomic<bool> arret_demande{false};
+std::atomic<bool> sigint_recu{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void sur_sigint(int) { arret_demande.store(true, std::memory_order_relaxed); }
+extern "C" void sur_sigint(int) { sigint_recu.store(true, std::memory_order_relaxed); }
 
 void intercepter() {
   struct sigaction a {};
@@ -57,7 +57,7 @@ VeilleTerminal::VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool in
     : sortie_(sortie), ligne_(ligne), interruptible_(interruptible && !sigint_ignore()) {}
 
 void VeilleTerminal::debut_recherche() {
-  arret_demande.store(false, std::memory_order_relaxed);
+  sigint_recu.store(false, std::memory_order_relaxed);
   arret_vu_ = false;
   debut_ms_ = calme_ms_ = horloge_ms();
   trace_ms_ = 0;
@@ -77,11 +77,11 @@ void VeilleTerminal::avant_question() {
 void VeilleTerminal::apres_question() {
   calme_ms_ = horloge_ms();
   ecritures_a_la_ligne_ = sortie_.ecritures();
-  if (interruptible_ && !arret_demande.load(std::memory_order_relaxed)) intercepter();
+  if (interruptible_ && !sigint_recu.load(std::memory_order_relaxed)) intercepter();
 }
 
 bool VeilleTerminal::interrompue() {
-  if (!interruptible_ || !arret_demande.load(std::memory_order_relaxed)) return false;
+  if (!interruptible_ || !sigint_recu.load(std::memory_order_relaxed)) return false;
   // The terminal has echoed ^C at the cursor; on a line of its own it is
   // erased with the status line, within a line of output it must stay.
   const bool a_la_ligne = sortie_.ecritures() == ecritures_a_la_ligne_ || sortie_.en_debut_de_ligne();
