@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install of the build tree into a scratch prefix: the program and its
-# manual page land where the shell and man look for them, the page renders
-# without a single warning, and the installed program answers.
+# manual page land where the shell and man look for them, the page names the
+# program's version and renders without a single warning, and the installed
+# program answers.
 #
 # Usage: installation.sh BUILD_DIR
 set -euo pipefail
@@ -15,7 +16,9 @@ cmake --install "$1" --prefix "$prefixe" >/dev/null
 page=$prefixe/share/man/man1/egyptiens.1
 [ -x "$prefixe/bin/egyptiens" ] || echec "no bin/egyptiens"
 [ -f "$page" ] || echec "no share/man/man1/egyptiens.1"
-"$prefixe/bin/egyptiens" --version | grep -qx 'egyptiens [0-9]*\.[0-9]*\.[0-9]*' || echec "installed program has no version"
+version=$("$prefixe/bin/egyptiens" --version)
+grep -qx 'egyptiens [0-9]*\.[0-9]*\.[0-9]*' <<<"$version" || echec "installed program has no version"
+grep -q "^\.TH .*\"$version\"" "$page" || echec "the page does not name $version"
 [ "$(MANPATH=$prefixe/share/man man -w egyptiens)" = "$page" ] || echec "man does not find the page"
 
 avertissements=$(groff -k -ww -z -man "$page" 2>&1)
