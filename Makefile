@@ -2,17 +2,23 @@
 # builds and runs the whole test suite. Both install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The build's own makes would otherwise announce every directory they enter.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test compiler dependances bench
+.PHONY: run test compiler configurer dependances bench
 
 dependances:
 	@scripts/installer-dependances.sh
 
-compiler: dependances
+configurer: dependances
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+
+compiler: configurer
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: compiler
+# Only the program: the dialogue starts as soon as it can.
+run: configurer
+	@cmake --build $(BUILD) -j $(JOBS) --target egyptiens
 	@$(BUILD)/egyptiens
 
 test: compiler

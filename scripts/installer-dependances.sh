@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-paquets=(cmake make g++ libflint-dev libgmp-dev libicu-dev libgtest-dev libbenchmark-dev libtbb-dev tmux)
+paquets=(cmake make g++ libflint-dev libgmp-dev libicu-dev libgtest-dev libbenchmark-dev libtbb-dev tmux groff-base man-db)
 [ "${AVEC_CLANG:-0}" = 1 ] && paquets+=(clang libclang-rt-14-dev)
 
 manquants=()

@@ -34,7 +34,11 @@ FichierEntree::FichierEntree(const std::string& contenu) {
 
 FichierEntree::~FichierEntree() { unlink(chemin_.c_str()); }
 
-pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture, const char* sortie) {
+pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture, const char* sortie,
+             const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(EGYPTIENS_BINAIRE)};
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   int tube[2];
   if (sortie) {
     tube[0] = -1;
@@ -56,7 +60,7 @@ pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int&
     dup2(open(erreurs, O_WRONLY | O_TRUNC), 2);
     if (tube[0] >= 0) close(tube[0]);
     close(tube[1]);
-    execl(EGYPTIENS_BINAIRE, EGYPTIENS_BINAIRE, static_cast<char*>(nullptr));
+    execv(EGYPTIENS_BINAIRE, argv.data());
     _exit(127);
   }
   close(tube[1]);
@@ -73,10 +77,10 @@ std::string lire_fichier(const char* chemin) {
   return s;
 }
 
-Resultat executer_fichier(const char* entree) {
+Resultat executer_fichier(const char* entree, const std::vector<std::string>& arguments) {
   const FichierEntree erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree, erreurs.chemin(), false, lecture);
+  const pid_t pid = lancer(entree, erreurs.chemin(), false, lecture, nullptr, arguments);
   Resultat r;
   if (pid < 0) return r;
   char morceau[1 << 16];
@@ -89,7 +93,7 @@ Resultat executer_fichier(const char* entree) {
   return r;
 }
 
-Resultat executer(const std::string& reponses) {
+Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments) {
   const FichierEntree fichier(reponses);
-  return executer_fichier(fichier.chemin());
+  return executer_fichier(fichier.chemin(), arguments);
 }

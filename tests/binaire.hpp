@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // A file holding the given text, removed when it goes out of scope.
 class FichierEntree {
@@ -21,10 +22,11 @@ class FichierEntree {
 
 // Starts the binary with the file `entree` on standard input, standard error
 // into the file `erreurs`, and standard output on a pipe (whose read end goes
-// into `lecture`) or, when `sortie` is given, on that file. SIGPIPE is ignored
-// in the program when asked. Returns the child's pid, or -1.
+// into `lecture`) or, when `sortie` is given, on that file, and the given
+// command-line arguments. SIGPIPE is ignored in the program when asked.
+// Returns the child's pid, or -1.
 pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture,
-             const char* sortie = nullptr);
+             const char* sortie = nullptr, const std::vector<std::string>& arguments = {});
 
 std::string lire_fichier(const char* chemin);
 
@@ -34,6 +36,6 @@ struct Resultat {
 };
 
 // Runs the binary to its end on the answers in the file `entree`.
-Resultat executer_fichier(const char* entree);
+Resultat executer_fichier(const char* entree, const std::vector<std::string>& arguments = {});
 // The same on answers given as text.
-Resultat executer(const std::string& reponses);
+Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments = {});

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nom); });
 
 // Output that cannot be written at all (a full disk): the program ends at the
-// first failed write, with status 1 and without a word.
+// first failed write, with status 1 and one line on standard error that names
+// the system's error.
 TEST(SortieImpossible, DisquePlein) {
   const FichierEntree entree(enumeration_longue()), erreurs("");
   int lecture = -1;
@@ -189,7 +192,8 @@ TEST(SortieImpossible, DisquePlein) {
   int etat = 0;
   ASSERT_TRUE(attendre_la_fin(pid, etat)) << "still running two minutes after a failed write";
   EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 1) << etat;
-  EXPECT_EQ(lire_fichier(erreurs.chemin()), "");
+  EXPECT_EQ(lire_fichier(erreurs.chemin()),
+            std::string("egyptiens : ecriture impossible sur la sortie standard : ") + std::strerror(ENOSPC) + "\n");
 }
 
 }  // namespace

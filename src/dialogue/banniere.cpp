@@ -33,8 +33,8 @@ void ecrire_explications(std::ostream& out) {
   lignes(out, {
       "",
       "",
-      "    Ce programme est ecrit en C++ ; il est presque aussi complet que les versions precedentes du programme.",
-      "    Il traite des entiers de taille quelconque, mais pour de grandes valeurs les calculs peuvent etre longs, voire prohibitifs, et cette version est alors plus lente que les precedentes.",
+      "    Ce programme est ecrit en C++ ; il calcule de maniere exacte, sans jamais arrondir une fraction.",
+      "    Il traite des entiers de taille quelconque et met à jour des fractions exactes au fil de la recherche ; pour de grandes valeurs, une recherche peut toutefois etre longue.",
       "",
       "    Ce programme permet de determiner tous les developpements egyptiens de longueur fixee n et de Type 1 ou 2, de n’importe quelle fraction P/Q, quand ils existent.",
       "    On peut aussi choisir un minimum pour la plus petite variable x1. En lui donnant la valeur 0, il n’y a pas de minimum (soit 1).",
@@ -49,7 +49,7 @@ void ecrire_explications(std::ostream& out) {
       "    On peut choisir dans ce cas une valeur minimum et une valeur maximum pour n. En leur donnant la valeur 0, il n’y a pas de minimum ou de maximum pour n.",
       "",
       "    Les entrees sont securisees. Une entree incompatible est redemandee. Une entree incompatible ou une faute de frappe, ne bloque donc pas le logiciel.",
-      "    Cette version calcule avec des fractions exactes et met à jour les sommes partielles des fractions au fil de la recherche, sans jamais refaire deux fois la meme somme, ce qui la rend plus rapide.",
+      "    La recherche utilise tous les coeurs de la machine ; à un terminal, [CTRL] + [C] arrete le calcul en cours sans quitter le programme.",
       "",
       "",
   });

@@ -2,23 +2,33 @@
 #include "dialogue/sortie_standard.hpp"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-SortieStandard::SortieStandard() : terminal_(isatty(1) == 1), dernier_ms_(maintenant_ms()) {
-  setp(tampon_, tampon_ + taille);
+#include "dialogue/horloge.hpp"
+#include "dialogue/ligne_etat.hpp"
+
+namespace {
+
+// A reader that has gone (EPIPE) needs no word; any other failure does.
+[[noreturn]] void echec(int erreur) {
+  if (erreur != EPIPE) {
+    const std::string ligne =
+        std::string("egyptiens : ecriture impossible sur la sortie standard : ") + std::strerror(erreur) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, ligne.data(), ligne.size());
+  }
+  std::_Exit(1);
 }
 
-// The coarse clock costs a few nanoseconds, and its resolution (some
-// milliseconds) is plenty for the flush delay.
-long long SortieStandard::maintenant_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}  // namespace
+
+SortieStandard::SortieStandard()
+    : terminal_(isatty(1) == 1), dernier_ms_(horloge_ms()), derniere_ecriture_ms_(dernier_ms_) {
+  setp(tampon_, tampon_ + taille);
 }
 
 SortieStandard::~SortieStandard() { vider(); }
@@ -26,14 +36,21 @@ SortieStandard::~SortieStandard() { vider(); }
 void SortieStandard::vider() {
   const char* debut = pbase();
   const char* fin = pptr();
+  const bool donnees = debut < fin;
+  if (donnees && ligne_) ligne_->effacer();
   while (debut < fin) {
     const ssize_t ecrit = ::write(1, debut, static_cast<std::size_t>(fin - debut));
     if (ecrit < 0 && errno == EINTR) continue;
-    if (ecrit <= 0) std::_Exit(1);
+    if (ecrit <= 0) echec(ecrit < 0 ? errno : EIO);
     debut += ecrit;
   }
   setp(tampon_, tampon_ + taille);
-  dernier_ms_ = maintenant_ms();
+  dernier_ms_ = horloge_ms();
+  if (donnees) {
+    derniere_ecriture_ms_ = dernier_ms_;
+    ++ecritures_;
+    en_debut_de_ligne_ = fin[-1] == '\n';
+  }
 }
 
 // A pipe whose reading end is closed reports POLLERR to its writer; the write
@@ -41,7 +58,7 @@ void SortieStandard::vider() {
 void SortieStandard::verifier_lecteur() {
   pollfd f{1, POLLOUT, 0};
   if (poll(&f, 1, 0) == 1 && (f.revents & POLLERR)) vider();
-  dernier_ms_ = maintenant_ms();
+  dernier_ms_ = horloge_ms();
 }
 
 SortieStandard::int_type SortieStandard::overflow(int_type c) {
@@ -64,7 +81,7 @@ std::streamsize SortieStandard::xsputn(const char* s, std::streamsize n) {
     s += part;
     reste -= part;
   }
-  if (maintenant_ms() - dernier_ms_ >= delai_ms) {
+  if (horloge_ms() - dernier_ms_ >= delai_ms) {
     if (terminal_)
       vider();
     else

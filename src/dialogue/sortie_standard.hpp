@@ -3,17 +3,30 @@
 
 #include <streambuf>
 
+class LigneEtat;
+
 // Writes to file descriptor 1, flushing when its buffer is full and when asked
 // to (before each question and at the end). A write that comes a tenth of a
 // second after the last flush or check also goes out at once to a terminal, so
 // a long enumeration shows as it goes; to a pipe or a file it only checks that
 // a reader is still there. When the reader has gone (a closed pipe, SIGPIPE
 // ignored or not), the program ends at once and quietly: nobody is left to
-// read the dialogue.
+// read the dialogue. Any other failed write ends it with a line on standard
+// error that names the error.
 class SortieStandard : public std::streambuf {
  public:
   SortieStandard();
   ~SortieStandard() override;
+
+  // The status line to erase before anything really goes to descriptor 1.
+  void attacher(LigneEtat* ligne) { ligne_ = ligne; }
+  // When bytes last went to descriptor 1 (horloge_ms), how many times they
+  // have, and whether the last of them ended a line (true before any).
+  long long derniere_ecriture_ms() const { return derniere_ecriture_ms_; }
+  unsigned long long ecritures() const { return ecritures_; }
+  bool en_debut_de_ligne() const { return en_debut_de_ligne_; }
+  // Bytes written to the buffer and not yet to descriptor 1.
+  bool en_attente() const { return pptr() != pbase(); }
 
  protected:
   int_type overflow(int_type c) override;
@@ -23,10 +36,13 @@ class SortieStandard : public std::streambuf {
  private:
   void vider();
   void verifier_lecteur();
-  static long long maintenant_ms();
   static constexpr std::size_t taille = 1 << 16;
   static constexpr long long delai_ms = 100;
   const bool terminal_;
   long long dernier_ms_;
+  long long derniere_ecriture_ms_;
+  unsigned long long ecritures_ = 0;
+  bool en_debut_de_ligne_ = true;
+  LigneEtat* ligne_ = nullptr;
   char tampon_[taille];
 };

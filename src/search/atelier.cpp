@@ -20,6 +20,7 @@
 #include "display/pagination.hpp"
 #include "display/solution.hpp"
 #include "search/equipe.hpp"
+#include "search/surveillance.hpp"
 
 namespace {
 
@@ -314,15 +315,8 @@ void Atelier::compter(const std::string& lignes, std::optional<std::string>& der
 // Progress and Ctrl-C, between pieces and while the join waits. True when the
 // user has stopped the calculation.
 bool Atelier::veiller(const Unite& u) {
-  Veille* veille = k_.console.veille;
-  if (!veille) return false;
-  Recherche& r = k_.r;
-  const Entier& x1 = u.depart.b == 1 ? u.depart.haut : u.depart.prefixe[1];
-  veille->avancement({r.sol, r.n, x1, r.Max[1], r.Min[1]});
-  if (!veille->interrompue()) return false;
-  r.stop1 = 1;
-  r.i = 0;
-  return true;
+  if (!k_.console.veille) return false;
+  return surveiller(k_, u.depart.b == 1 ? u.depart.haut : u.depart.prefixe[1]);
 }
 
 std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {

@@ -3,6 +3,7 @@
 #include "search/enumeration.hpp"
 
 #include "display/pagination.hpp"
+#include "search/surveillance.hpp"
 
 namespace {
 
@@ -53,6 +54,7 @@ void enumerer_reference(Calcul& k) {
   r.reste = Rationnel(d.P, d.Q);
   plus(r);
   Entier t;
+  unsigned passes = 0;  // watch
   while (r.i != 0) {
     const std::size_t i = r.i;
     bool descente = false;
@@ -79,6 +81,7 @@ void enumerer_reference(Calcul& k) {
       }
       reculer(r);
     }
+    arret_demande(k, passes);  // watch: may set i to 0
     if (r.i == 0) voir_derniere(k, DenominateursTableau(n, r.x0));
   }
 }

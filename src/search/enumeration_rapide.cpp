@@ -14,6 +14,7 @@
 #include "search/enumeration.hpp"
 #include "search/parcours.hpp"
 #include "search/processeurs.hpp"
+#include "search/surveillance.hpp"
 
 namespace {
 
@@ -50,17 +51,7 @@ class PuitsDirect final : public Puits {
   bool continuer() override { return !interrompue(); }
 
  private:
-  // Progress, and Ctrl-C, which ends the calculation as the paging's −1 does.
-  bool interrompue() {
-    Veille* veille = k_.console.veille;
-    if (!veille) return false;
-    Recherche& r = k_.r;
-    veille->avancement({r.sol, r.n, parcours_.x()[1], r.Max[1], r.Min[1]});
-    if (!veille->interrompue()) return false;
-    r.stop1 = 1;
-    r.i = 0;
-    return true;
-  }
+  bool interrompue() { return k_.console.veille != nullptr && surveiller(k_, parcours_.x()[1]); }
 
   Calcul& k_;
   const Parcours& parcours_;

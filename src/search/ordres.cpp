@@ -48,6 +48,23 @@ bool construire_tableaux(Recherche& r) {
   return true;
 }
 
+// The watch's window of a search: from the first order to the last, and
+// closed also when the end of input leaves it.
+class PendantLaRecherche {
+ public:
+  explicit PendantLaRecherche(Veille* v) : v_(v) {
+    if (v_) v_->debut_recherche();
+  }
+  ~PendantLaRecherche() {
+    if (v_) v_->fin_recherche();
+  }
+  PendantLaRecherche(const PendantLaRecherche&) = delete;
+  PendantLaRecherche& operator=(const PendantLaRecherche&) = delete;
+
+ private:
+  Veille* v_;
+};
+
 }  // namespace
 
 void chercher(Console& c, Donnees& d, const Moteur& moteur) {
@@ -61,7 +78,10 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
   verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
 
+  const PendantLaRecherche veille(c.veille);
   while (r.sol == 0 && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
+    // watch: a stop asked for between two enumerations
+    if (c.veille && c.veille->interrompue()) break;
     if (r.n2 != 0)
       r.stop1 = 1;
     else if (au_dela_du_maximum(d, r.n))

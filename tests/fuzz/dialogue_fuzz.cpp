@@ -65,8 +65,8 @@ constexpr std::string_view banniere =
 constexpr std::string_view explications =
     " \n"
     " \n"
-    "    Ce programme est ecrit en C++ ; il est presque aussi complet que les versions precedentes du programme.\n"
-    "    Il traite des entiers de taille quelconque, mais pour de grandes valeurs les calculs peuvent etre longs, voire prohibitifs, et cette version est alors plus lente que les precedentes.\n"
+    "    Ce programme est ecrit en C++ ; il calcule de maniere exacte, sans jamais arrondir une fraction.\n"
+    "    Il traite des entiers de taille quelconque et met \u00e0 jour des fractions exactes au fil de la recherche ; pour de grandes valeurs, une recherche peut toutefois etre longue.\n"
     " \n"
     "    Ce programme permet de determiner tous les developpements egyptiens de longueur fixee n et de Type 1 ou 2, de n\u2019importe quelle fraction P/Q, quand ils existent.\n"
     "    On peut aussi choisir un minimum pour la plus petite variable x1. En lui donnant la valeur 0, il n\u2019y a pas de minimum (soit 1).\n"
@@ -81,7 +81,7 @@ constexpr std::string_view explications =
     "    On peut choisir dans ce cas une valeur minimum et une valeur maximum pour n. En leur donnant la valeur 0, il n\u2019y a pas de minimum ou de maximum pour n.\n"
     " \n"
     "    Les entrees sont securisees. Une entree incompatible est redemandee. Une entree incompatible ou une faute de frappe, ne bloque donc pas le logiciel.\n"
-    "    Cette version calcule avec des fractions exactes et met \u00e0 jour les sommes partielles des fractions au fil de la recherche, sans jamais refaire deux fois la meme somme, ce qui la rend plus rapide.\n"
+    "    La recherche utilise tous les coeurs de la machine ; \u00e0 un terminal, [CTRL] + [C] arrete le calcul en cours sans quitter le programme.\n"
     " \n"
     " \n";
 
