@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SOUS_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define SOUS_ASAN 1
 #endif
 #endif
@@ -51,7 +51,7 @@ pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int&
     if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
 #if !SOUS_ASAN
     // A search gone wrong fails alone instead of taking the machine's memory
-    // (AddressSanitizer needs an unbounded address space).
+    // (the sanitizers need an unbounded address space).
     const rlimit memoire{std::size_t{4} << 30, std::size_t{4} << 30};
     setrlimit(RLIMIT_AS, &memoire);
 #endif

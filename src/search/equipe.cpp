@@ -8,6 +8,22 @@
 #include <new>
 #include <optional>
 
+// What oneTBB's hand-over guarantees, told to ThreadSanitizer: everything the
+// caller did before lancer happens before the task runs.
+#if EGYPTIENS_TSAN
+extern "C" void __tsan_acquire(void* adresse);
+extern "C" void __tsan_release(void* adresse);
+namespace {
+void confier(void* a) { __tsan_release(a); }
+void recevoir(void* a) { __tsan_acquire(a); }
+}  // namespace
+#else
+namespace {
+void confier(void*) {}
+void recevoir(void*) {}
+}  // namespace
+#endif
+
 struct Equipe::Impl {
   oneapi::tbb::task_scheduler_handle poignee{oneapi::tbb::attach{}};
   std::optional<oneapi::tbb::global_control> plafond;
@@ -29,5 +45,9 @@ Equipe::~Equipe() {
 }
 
 void Equipe::lancer(void (*tache)(void*), void* argument) {
-  impl_->arene->enqueue([tache, argument] { tache(argument); });
+  confier(argument);
+  impl_->arene->enqueue([tache, argument] {
+    recevoir(argument);
+    tache(argument);
+  });
 }

@@ -1,8 +1,7 @@
 // The threads of the parallel search: oneTBB's, in an arena of their own for
-// one search. This is the only file that includes oneTBB; it is built without
-// ThreadSanitizer's instrumentation, whose view of the library's own
-// synchronisation is blind: the search hands its work over under its own
-// mutex, which the sanitizer sees.
+// one calculation. This is the only file that includes oneTBB; it is built
+// without ThreadSanitizer's instrumentation, which cannot see the library's
+// own synchronisation, and tells the sanitizer what a hand-over guarantees.
 #pragma once
 
 #include <memory>

@@ -4,7 +4,7 @@
 // out of a small range (P and Q up to 20, or 5000 for the fixed order 2);
 // every other line reaches the program as it is.
 //
-// Checked for each input, under both enumerations:
+// Checked for each input:
 // - the run ends, without a crash or a sanitizer report;
 // - the output is made only of the texts of the dialogue: banner, explanations
 //   (right after the explanations question), questions, blank lines, solution
@@ -13,7 +13,8 @@
 //   when input runs out (status 1); status 0 only after the closing question;
 // - every solution line is an expansion of the P/Q of its calculation, of its
 //   order, Type and parity, within its minimum and maximum;
-// - the fast and the reference enumeration write the same bytes.
+// - the fast enumeration on one thread, on three threads with tiny units, and
+//   the reference enumeration write the same bytes.
 #include <cstdint>
 #include <optional>
 #include <streambuf>
@@ -232,13 +233,13 @@ struct Passage {
   std::vector<Reponse> reponses;
 };
 
-Passage executer(std::string_view octets, Methode methode) {
+Passage executer(std::string_view octets, const Moteur& moteur) {
   Collecte collecte;
   std::ostream sortie(&collecte);
   Entree tampon(octets, collecte.texte);
   std::istream entree(&tampon);
   Console c{entree, sortie};
-  const int statut = programme(c, methode);
+  const int statut = programme(c, moteur);
   sortie.flush();
   return {std::move(collecte.texte), statut, std::move(tampon.reponses)};
 }
@@ -324,10 +325,20 @@ void verifier(const Passage& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
-  const Passage rapide = executer(octets, Methode::rapide);
+  Moteur seul(Methode::rapide);
+  seul.fils = 1;
+  const Passage rapide = executer(octets, seul);
   verifier(rapide);
   const Passage reference = executer(octets, Methode::reference);
   VERIFIER(reference.statut == rapide.statut);
   VERIFIER(reference.sortie == rapide.sortie);
+  // Three threads with tiny units, so that every search is cut and joined.
+  Moteur paralleles(Methode::rapide);
+  paralleles.fils = 3;
+  paralleles.petites_unites = true;
+  paralleles.garder_les_fils = true;
+  const Passage parallele = executer(octets, paralleles);
+  VERIFIER(parallele.statut == rapide.statut);
+  VERIFIER(parallele.sortie == rapide.sortie);
   return 0;
 }
