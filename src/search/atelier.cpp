@@ -128,6 +128,7 @@ class Atelier {
   ~Atelier() {
     std::unique_lock l(m_);
     arret_ = true;
+    travail_.notify_all();
     reveil_.wait(l, [this] { return taches_ == 0; });
     while (tete_) {
       Unite* u = tete_;
@@ -166,6 +167,7 @@ class Atelier {
   Unite* choisir();
   void ajouter_prete(Unite* u) {
     prets_.insert(u);
+    travail_.notify_one();
     unites_vues_.store(unites_vues_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   void relancer();
@@ -189,6 +191,7 @@ class Atelier {
 
   std::mutex m_;
   std::condition_variable reveil_;  // the join waits on it for its unit, the end for the threads
+  std::condition_variable travail_;  // threads wait on it briefly for a unit
   Unite* tete_ = nullptr;
   std::set<Unite*, AvantDansLArbre> prets_;
   std::size_t en_cours_ = 0, taches_ = 0, octets_ = 0;
@@ -228,7 +231,17 @@ void Atelier::publier(PuitsUnite& p) {
 void Atelier::travailler() {
   std::unique_ptr<Parcours> parcours;
   std::unique_lock l(m_);
-  for (Unite* u; !arret_ && (u = choisir());) executer(*u, l, parcours);
+  for (;;) {
+    Unite* u = arret_ ? nullptr : choisir();
+    if (!u && !arret_ && en_cours_ > 0 && octets_ <= octets_en_attente) {
+      // Running units cut themselves within a fraction of a millisecond when
+      // a thread lacks work: wait for that rather than leave the thread.
+      travail_.wait_for(l, std::chrono::milliseconds(2));
+      u = arret_ ? nullptr : choisir();
+    }
+    if (!u) break;
+    executer(*u, l, parcours);
+  }
   if (parcours) libres_.push_back(std::move(parcours));
   --taches_;
   reveil_.notify_all();
