@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/pagination.hpp"
+#include "search/elagage.hpp"
 #include "search/enumeration.hpp"
 #include "search/factorisation.hpp"
 
@@ -23,7 +24,8 @@ struct Niveau {
 class Parcours final : public Receveur {
  public:
   Parcours(Calcul& k, Reglage reglage)
-      : k_(k), r_(k.r), d_(k.d), n_(k.r.nn), niveaux_(n_ >= 3 ? n_ - 1 : 1), solveur_(reglage) {}
+      : k_(k), r_(k.r), d_(k.d), n_(k.r.nn), niveaux_(n_ >= 3 ? n_ - 1 : 1), solveur_(reglage),
+        elagage_(k.d, n_, reglage.elagage) {}
 
   void executer() {
     niveaux_[0].p = d_.P;
@@ -62,6 +64,7 @@ class Parcours final : public Receveur {
   void bornes(std::size_t i) {
     const Niveau& v = niveaux_[i];
     bornes_apres(d_, v.p, v.q, n_ - i, r_.x[i], r_.Min[i + 1], r_.Max[i + 1], t_);
+    elagage_.borner(v.p, v.q, n_ - i, r_.Max[i + 1], r_.Min[i + 1]);
   }
 
   // x[j] has a new value: its remainder follows from the level above.
@@ -131,6 +134,7 @@ class Parcours final : public Receveur {
   const std::size_t n_;
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   DeuxTermes solveur_;
+  Elagage elagage_;
   Factoriseur facteurs_;
   Entier t_;
   bool prefixe_copie_ = false;  // x0[1..n−2] already holds x[1..n−2]

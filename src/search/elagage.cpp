@@ -1,0 +1,83 @@
+// The smallest sum of k terms under the maximum is 1/M' + 1/(M' − T) + ...
+// over k terms (k/M' under Type 1). Its exact form grows with k, so it is kept
+// exact only while its denominator stays small; further terms add 1/E each.
+#include "search/elagage.hpp"
+
+#include <flint/fmpq.h>
+
+namespace {
+
+// Past this size of denominator the exact sums cost more than they cut.
+constexpr flint_bitcnt_t bits_exacts = 256;
+constexpr std::size_t sommes_exactes = 64;
+
+}  // namespace
+
+Elagage::Elagage(const Donnees& d, std::size_t n, bool actif) : d_(d) {
+  num_.emplace_back(0);
+  den_.emplace_back(1);
+  if (!actif || d.M == 0) return;
+  Mp_ = d.M;
+  if (mauvaise_parite(d, Mp_)) Mp_ -= 1;
+  if (Mp_ < 1) return;  // no value allowed: every level is empty already
+  actif_ = true;
+  E_ = Mp_;
+  if (d.T == 0) return;  // k/M' needs no table
+  for (std::size_t k = 1; k < n && k <= sommes_exactes && E_ >= 1; ++k) {
+    _fmpq_add(N_.get(), D_.get(), num_.back().get(), den_.back().get(), un().get(), E_.get());
+    if (k > 1 && fmpz_bits(D_.get()) > bits_exacts) break;
+    num_.push_back(N_);
+    den_.push_back(D_);
+    E_ -= d.T;
+  }
+}
+
+void Elagage::somme(std::size_t k, const Entier*& N, const Entier*& D) {
+  const std::size_t k0 = num_.size() - 1;
+  if (k <= k0) {
+    N = &num_[k];
+    D = &den_[k];
+    return;
+  }
+  // S_k0 + (k − k0)/E
+  fmpz_mul(N_.get(), num_[k0].get(), E_.get());
+  fmpz_addmul_ui(N_.get(), den_[k0].get(), k - k0);
+  fmpz_mul(D_.get(), den_[k0].get(), E_.get());
+  N = &N_;
+  D = &D_;
+}
+
+void Elagage::borner_actif(const Entier& p, const Entier& q, std::size_t termes, const Entier& Max, Entier& Min) {
+  // The last of the values is at least Min + (termes − 1)·T.
+  if (d_.T != 0) {
+    fmpz_set_ui(a_.get(), termes - 1);
+    fmpz_mul_ui(a_.get(), a_.get(), d_.T);
+    a_ += Min;
+    if (a_ > Mp_) {
+      Min = Max;
+      Min += 1;
+      return;
+    }
+  }
+  const Entier *N, *D;
+  somme(termes, N, D);
+  fmpz_mul(a_.get(), p.get(), D->get());
+  fmpz_mul(b_.get(), q.get(), N->get());
+  if (a_ < b_) {
+    Min = Max;
+    Min += 1;
+    return;
+  }
+  // The two-term solver narrows its window from b <= M itself.
+  if (termes == 2) return;
+  // The others sum to at least N/D, so 1/x <= p/q − N/D: x >= qD/(pD − qN).
+  somme(termes - 1, N, D);
+  fmpz_mul(a_.get(), p.get(), D->get());
+  fmpz_submul(a_.get(), q.get(), N->get());
+  fmpz_mul(b_.get(), q.get(), D->get());
+  fmpz_cdiv_q(b_.get(), b_.get(), a_.get());
+  if (b_ > Min) {
+    Min = b_;
+    if (mauvaise_parite(d_, Min)) Min += 1;
+  }
+}
