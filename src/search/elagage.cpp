@@ -9,21 +9,33 @@ namespace {
 
 // Past this size of denominator the exact sums cost more than they cut.
 constexpr flint_bitcnt_t bits_exacts = 256;
-constexpr std::size_t sommes_exactes = 64;
+constexpr std::size_t termes_tabules = 64;
+
+void vider(const Entier& Max, Entier& Min) {
+  Min = Max;
+  Min += 1;
+}
 
 }  // namespace
 
 Elagage::Elagage(const Donnees& d, std::size_t n, bool actif) : d_(d) {
   num_.emplace_back(0);
   den_.emplace_back(1);
+  produits_.emplace_back(1);
   if (!actif || d.M == 0) return;
   Mp_ = d.M;
   if (mauvaise_parite(d, Mp_)) Mp_ -= 1;
   if (Mp_ < 1) return;  // no value allowed: every level is empty already
   actif_ = true;
+  // Distinct values, even under Type 1, for the lcm.
+  a_ = Mp_;
+  for (std::size_t t = 1; t < n && t <= termes_tabules && a_ >= 1; ++t) {
+    produits_.push_back(produits_.back() * a_);
+    a_ -= d.Parite == 0 ? 1 : 2;
+  }
   E_ = Mp_;
   if (d.T == 0) return;  // k/M' needs no table
-  for (std::size_t k = 1; k < n && k <= sommes_exactes && E_ >= 1; ++k) {
+  for (std::size_t k = 1; k < n && k <= termes_tabules && E_ >= 1; ++k) {
     _fmpq_add(N_.get(), D_.get(), num_.back().get(), den_.back().get(), un().get(), E_.get());
     if (k > 1 && fmpz_bits(D_.get()) > bits_exacts) break;
     num_.push_back(N_);
@@ -39,41 +51,39 @@ void Elagage::somme(std::size_t k, const Entier*& N, const Entier*& D) {
     D = &den_[k];
     return;
   }
-  // S_k0 + (k − k0)/E
-  fmpz_mul(N_.get(), num_[k0].get(), E_.get());
-  fmpz_addmul_ui(N_.get(), den_[k0].get(), k - k0);
-  fmpz_mul(D_.get(), den_[k0].get(), E_.get());
+  if (k0 == 0) {
+    fmpz_set_ui(N_.get(), k);
+    D = &E_;
+  } else {  // S_k0 + (k − k0)/E
+    fmpz_mul(N_.get(), num_[k0].get(), E_.get());
+    fmpz_addmul_ui(N_.get(), den_[k0].get(), k - k0);
+    fmpz_mul(D_.get(), den_[k0].get(), E_.get());
+    D = &D_;
+  }
   N = &N_;
-  D = &D_;
 }
 
-void Elagage::borner_actif(const Entier& p, const Entier& q, std::size_t termes, const Entier& Max, Entier& Min) {
-  // The last of the values is at least Min + (termes − 1)·T.
+void Elagage::borner_actif(const Entier& p, const Entier& q, std::size_t termes, Entier& Max, Entier& Min) {
+  if (termes < produits_.size() && q > produits_[termes]) return vider(Max, Min);
+  // The other values lie above this one by (termes − 1)·T at least.
   if (d_.T != 0) {
     fmpz_set_ui(a_.get(), termes - 1);
     fmpz_mul_ui(a_.get(), a_.get(), d_.T);
-    a_ += Min;
-    if (a_ > Mp_) {
-      Min = Max;
-      Min += 1;
-      return;
+    fmpz_sub(a_.get(), Mp_.get(), a_.get());
+    if (a_ < Max) {
+      Max = a_;
+      if (Max < Min) return;
     }
   }
-  const Entier *N, *D;
-  somme(termes, N, D);
-  fmpz_mul(a_.get(), p.get(), D->get());
-  fmpz_mul(b_.get(), q.get(), N->get());
-  if (a_ < b_) {
-    Min = Max;
-    Min += 1;
-    return;
-  }
-  // The two-term solver narrows its window from b <= M itself.
-  if (termes == 2) return;
   // The others sum to at least N/D, so 1/x <= p/q − N/D: x >= qD/(pD − qN).
+  // That also leaves the level empty when p/q is below the smallest sum of
+  // all its terms. With two terms the solver does it from b <= M itself.
+  if (termes == 2) return;
+  const Entier *N, *D;
   somme(termes - 1, N, D);
   fmpz_mul(a_.get(), p.get(), D->get());
   fmpz_submul(a_.get(), q.get(), N->get());
+  if (a_.signe() <= 0) return vider(Max, Min);
   fmpz_mul(b_.get(), q.get(), D->get());
   fmpz_cdiv_q(b_.get(), b_.get(), a_.get());
   if (b_ > Min) {

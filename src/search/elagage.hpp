@@ -16,17 +16,17 @@ class Elagage {
   Elagage(const Donnees& d, std::size_t n, bool actif);
 
   // Narrows [Min, Max], the bounds of a level whose remainder p/q `termes`
-  // denominators (its own included, at least 2) must express: leaves the
-  // level empty (Max < Min) when no value of it can complete an expansion,
-  // else raises Min, keeping it of the parity (so Min ≡ Max mod z).
-  void borner(const Entier& p, const Entier& q, std::size_t termes, const Entier& Max, Entier& Min) {
+  // denominators (its own included, at least 2) must express, to the values
+  // that can still complete an expansion, or leaves it empty (Max < Min).
+  // Both stay of the parity, so Min ≡ Max (mod z).
+  void borner(const Entier& p, const Entier& q, std::size_t termes, Entier& Max, Entier& Min) {
     if (actif_ && Max >= Min) borner_actif(p, q, termes, Max, Min);
   }
 
  private:
-  void borner_actif(const Entier& p, const Entier& q, std::size_t termes, const Entier& Max, Entier& Min);
+  void borner_actif(const Entier& p, const Entier& q, std::size_t termes, Entier& Max, Entier& Min);
   // N/D at most the smallest sum of k allowed values up to M', exact for
-  // k <= k0. Only for k whose values fit above 0.
+  // k <= k0. Only for k values that fit at or above 1.
   void somme(std::size_t k, const Entier*& N, const Entier*& D);
 
   const Donnees& d_;
@@ -36,5 +36,9 @@ class Elagage {
   // term counts as 1/E, E = M' − k0·T, which is at most what it adds.
   std::vector<Entier> num_, den_;
   Entier E_;
+  // produits_[t]: the product of the t largest distinct values allowed, for
+  // the first few t. The denominator of a remainder divides the lcm of its
+  // terms, so is at most that.
+  std::vector<Entier> produits_;
   Entier a_, b_, N_, D_;  // scratch
 };
