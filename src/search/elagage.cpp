@@ -1,14 +1,17 @@
 // The smallest sum of k terms under the maximum is 1/M' + 1/(M' − T) + ...
 // over k terms (k/M' under Type 1). Its exact form grows with k, so it is kept
 // exact only while its denominator stays small; further terms add 1/E each.
+// The products of the largest values are kept while they stay small too.
 #include "search/elagage.hpp"
 
 #include <flint/fmpq.h>
 
 namespace {
 
-// Past this size of denominator the exact sums cost more than they cut.
+// Past these sizes the exact sums cost more than they cut, and a remainder's
+// denominator hardly ever passes the product.
 constexpr flint_bitcnt_t bits_exacts = 256;
+constexpr flint_bitcnt_t bits_produits = 4096;
 constexpr std::size_t termes_tabules = 64;
 
 void vider(const Entier& Max, Entier& Min) {
@@ -30,14 +33,15 @@ Elagage::Elagage(const Donnees& d, std::size_t n, bool actif) : d_(d) {
   // Distinct values, even under Type 1, for the lcm.
   a_ = Mp_;
   for (std::size_t t = 1; t < n && t <= termes_tabules && a_ >= 1; ++t) {
+    if (fmpz_bits(produits_.back().get()) + fmpz_bits(a_.get()) > bits_produits) break;
     produits_.push_back(produits_.back() * a_);
     a_ -= d.Parite == 0 ? 1 : 2;
   }
   E_ = Mp_;
   if (d.T == 0) return;  // k/M' needs no table
   for (std::size_t k = 1; k < n && k <= termes_tabules && E_ >= 1; ++k) {
+    if (k > 1 && fmpz_bits(den_.back().get()) + fmpz_bits(E_.get()) > bits_exacts) break;
     _fmpq_add(N_.get(), D_.get(), num_.back().get(), den_.back().get(), un().get(), E_.get());
-    if (k > 1 && fmpz_bits(D_.get()) > bits_exacts) break;
     num_.push_back(N_);
     den_.push_back(D_);
     E_ -= d.T;

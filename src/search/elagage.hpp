@@ -1,6 +1,7 @@
-// Pruning by the maximum in the fast search: k denominators that are all at
-// most M sum to at least the k largest values allowed below M, so a smaller
-// remainder has no expansion below it, and a level's value must leave enough.
+// Pruning by the maximum in the fast search: k unit fractions whose
+// denominators are all at most M sum to at least those of the k largest values
+// allowed, and to a fraction whose denominator is at most their product. A
+// remainder that misses either has no expansion below it.
 #pragma once
 
 #include <cstddef>
