@@ -27,7 +27,8 @@ const char* suffixe(Methode m) {
   switch (m) {
     case Methode::rapide: return "/rapide";
     case Methode::reference: return "/reference";
-    default: return "/sans_elagage";
+    case Methode::rapide_sans_elagage: return "/sans_elagage";
+    default: return "/autre";
   }
 }
 
