@@ -1,5 +1,5 @@
 // The bounds that the pruning by the maximum gives one level, worked out by
-// hand: each row keeps the values of some expansion and cuts those of none.
+// hand, at the edges: an expansion right on a bound keeps its value.
 #include <gtest/gtest.h>
 
 #include "common/rationnel.hpp"
