@@ -17,18 +17,36 @@ namespace {
 struct Cas {
   const char* nom;
   const char* reponses;  // explanations, parameters, K, closing answer
-  int rapide, reference;  // repetitions of each; 0: the level loop cannot finish
+  // What the fast search is compared with: the level loop, or itself without
+  // the pruning by the maximum.
+  Methode comparee;
+  int rapide, repetitions_comparee;  // repetitions of each; 0: the compared one cannot finish
 };
 
+const char* suffixe(Methode m) {
+  switch (m) {
+    case Methode::rapide: return "/rapide";
+    case Methode::reference: return "/reference";
+    case Methode::rapide_sans_elagage: return "/sans_elagage";
+    default: return "/autre";
+  }
+}
+
 const Cas tous_les_cas[] = {
-    {"1/1_ordre7_type1_tout", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", 5, 3},
-    {"1/1_ordre7_type2_tout", "0\n7\n1\n1\n2\n0\n0\n0\n0\n0\n", 5, 3},
-    {"732/733_ordre0_type2_tout", "0\n0\n732\n733\n2\n0\n0\n0\n0\n0\n0\n0\n", 5, 3},
+    {"1/1_ordre7_type1_tout", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", Methode::reference, 5, 3},
+    {"1/1_ordre7_type2_tout", "0\n7\n1\n1\n2\n0\n0\n0\n0\n0\n", Methode::reference, 5, 3},
+    {"732/733_ordre0_type2_tout", "0\n0\n732\n733\n2\n0\n0\n0\n0\n0\n0\n0\n", Methode::reference, 5, 3},
     // 1/1000 + 1/2001 + 1/(2^70 + 25) in order 3: remainders and denominators
     // past 2^64, the general path of the two-term solver.
     {"grands_ordre3_type1_tout",
-     "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", 5, 3},
-    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", 1, 0},
+     "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", Methode::reference, 5,
+     3},
+    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", Methode::reference, 1, 0},
+    // Counted under a maximum, with and without the pruning it allows.
+    {"1/1_ordre8_type1_M10^6_K-10^12", "0\n8\n1\n1\n1\n0\n0\n1000000\n-1000000000000\n0\n",
+     Methode::rapide_sans_elagage, 1, 1},
+    {"1/1_ordre8_type2_M256_K-10^12", "0\n8\n1\n1\n2\n0\n0\n256\n-1000000000000\n0\n",
+     Methode::rapide_sans_elagage, 3, 3},
 };
 
 void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
@@ -64,10 +82,10 @@ class Releve : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   for (const Cas& c : tous_les_cas) {
-    for (const Methode m : {Methode::rapide, Methode::reference}) {
-      const int repetitions = m == Methode::rapide ? c.rapide : c.reference;
+    for (const Methode m : {Methode::rapide, c.comparee}) {
+      const int repetitions = m == Methode::rapide ? c.rapide : c.repetitions_comparee;
       if (repetitions == 0) continue;
-      const std::string nom = std::string(c.nom) + (m == Methode::rapide ? "/rapide" : "/reference");
+      const std::string nom = std::string(c.nom) + suffixe(m);
       auto* b = benchmark::RegisterBenchmark(nom.c_str(), calcul, &c, m);
       b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
       if (repetitions > 1) b->Repetitions(repetitions)->ReportAggregatesOnly(true);
@@ -77,15 +95,18 @@ int main(int argc, char** argv) {
   Releve releve;
   benchmark::RunSpecifiedBenchmarks(&releve);
 
-  std::printf("\n%-30s %14s %14s %10s\n", "cas (medianes)", "reference (s)", "rapide (s)", "rapport");
+  std::printf("\n%-32s %-14s %14s %14s %10s\n", "cas (medianes)", "comparee a", "comparee (s)", "rapide (s)",
+              "rapport");
   for (const Cas& c : tous_les_cas) {
     const auto r = releve.medianes.find(std::string(c.nom) + "/rapide");
     if (r == releve.medianes.end()) continue;
-    const auto ref = releve.medianes.find(std::string(c.nom) + "/reference");
+    const auto ref = releve.medianes.find(std::string(c.nom) + suffixe(c.comparee));
+    const char* comparee = suffixe(c.comparee) + 1;
     if (ref == releve.medianes.end())
-      std::printf("%-30s %14s %14.3f %10s\n", c.nom, "-", r->second, "-");
+      std::printf("%-32s %-14s %14s %14.3f %10s\n", c.nom, comparee, "-", r->second, "-");
     else
-      std::printf("%-30s %14.3f %14.3f %10.1f\n", c.nom, ref->second, r->second, ref->second / r->second);
+      std::printf("%-32s %-14s %14.3f %14.3f %10.1f\n", c.nom, comparee, ref->second, r->second,
+                  ref->second / r->second);
   }
   benchmark::Shutdown();
 }

@@ -169,6 +169,50 @@ void calcul_grand(Tirage& t, std::vector<std::string>& r) {
   r.push_back(valeur_K(t));
 }
 
+// A calculation under a maximum near the edges of the pruning by it: P/Q is
+// the sum of an expansion of packed denominators, and M is drawn around its
+// largest one, at the smallest value that leaves room for n terms, or loose.
+void calcul_borne(Tirage& t, std::vector<std::string>& r) {
+  const long c = t.entre(0, 99);
+  const long n = c < 30 ? 3 : c < 65 ? 4 : c < 88 ? 5 : 6;
+  const long type = t.entre(1, 2), parite = t.entre(0, 2);
+  const long z = parite == 0 ? 1 : 2, T = type == 1 ? 0 : z;
+  const long plafond = n <= 4 ? 60 : n == 5 ? 26 : 18;
+  std::vector<long> x;
+  do {
+    x.clear();
+    long v = t.entre(1, 6);
+    if ((parite == 1 && v % 2 == 0) || (parite == 2 && v % 2 == 1)) ++v;
+    for (long j = 0; j < n; ++j) {
+      x.push_back(v);
+      v += T + (t.pile(50) ? 0 : z * t.entre(1, j + 2 < n ? 2 : 6));
+    }
+  } while (x.back() > plafond);
+  Rationnel somme;
+  for (const long v : x) somme.ajouter_inverse(Entier(v));
+  const long m = t.pile(40) ? 0 : t.entre(1, x.front());
+  long bas = std::max(m, 1L);
+  if ((parite == 1 && bas % 2 == 0) || (parite == 2 && bas % 2 == 1)) ++bas;
+  const long d = t.entre(0, 9);
+  long M = d == 0 ? x.back() - 1
+           : d <= 2 ? x.back()
+           : d == 3 ? x.back() + 1
+           : d == 4 ? x.back() + t.entre(2, 6)
+           : d == 5 ? bas + (n - 1) * T + t.entre(-1, 2)
+           : d == 6 ? x[n - 2]
+           : d <= 8 ? x.back() + t.entre(10, 100)
+                    : 2 * x.back();
+  M = std::max({M, m, 1L});
+  r.push_back(std::to_string(n));
+  r.push_back(somme.numerateur().decimal());
+  r.push_back(somme.denominateur().decimal());
+  r.push_back(std::to_string(type));
+  r.push_back(std::to_string(parite));
+  r.push_back(std::to_string(m));
+  r.push_back(std::to_string(M));
+  r.push_back(valeur_K(t));
+}
+
 std::string texte(const std::vector<std::string>& reponses) {
   std::string t;
   for (const std::string& v : reponses) t += v + "\n";
@@ -183,8 +227,11 @@ std::string reponses_du_cas(Tirage& t) {
   const long calculs = t.entre(1, 2);
   for (long j = 0; j < calculs; ++j) {
     std::vector<std::string> calcul;
-    if (t.pile(15))
+    const long genre = t.entre(0, 99);
+    if (genre < 15)
       calcul_grand(t, calcul);
+    else if (genre < 45)
+      calcul_borne(t, calcul);
     else
       calcul_petit(t, calcul);
     std::vector<std::string> pages = pagination(t);
@@ -230,7 +277,8 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
                                 {Methode::rapide_diviseurs, "rapide_diviseurs"},
                                 {Methode::rapide_rencontre, "rapide_rencontre"},
                                 {Methode::rapide_grands, "rapide_grands"},
-                                {Methode::rapide_grands_diviseurs, "rapide_grands_diviseurs"}};
+                                {Methode::rapide_grands_diviseurs, "rapide_grands_diviseurs"},
+                                {Methode::rapide_sans_elagage, "rapide_sans_elagage"}};
   // Each case also runs on one of these, in turn.
   const Variante paralleles[] = {{en_parallele(Methode::rapide, 2), "rapide_2_fils"},
                                  {en_parallele(Methode::rapide, 3), "rapide_3_fils"},

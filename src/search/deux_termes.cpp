@@ -66,22 +66,24 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
     q_ = valeur(q);
     min_ = valeur(Min);
     max_ = valeur(Max);
-    valeurs_ = max_ < min_ ? 0 : (max_ - min_) / z_ + 1;
     M_ = 0;
     if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
       mp_limb_t hi = 0, lo = 0;
       fmpz_get_uiui(&hi, &lo, d.M.get());
       M_ = (static_cast<u128>(hi) << 64) | lo;
     }
+    if (reglage_.elagage) etroit_mot();
+    valeurs_ = max_ < min_ ? 0 : (max_ - min_) / z_ + 1;
   } else {
     p_g_ = &p;
     q_g_ = &q;
     min_g_ = &Min;
     max_g_ = &Max;
-    if (Max < Min) {
+    if (reglage_.elagage) etroit_grand(p, q, Min, Max);
+    if (Max < *min_g_) {
       valeurs_ = 0;
     } else {
-      fmpz_sub(t_.get(), Max.get(), Min.get());
+      fmpz_sub(t_.get(), Max.get(), min_g_->get());
       fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
       valeurs_ = fmpz_cmp_ui(t_.get(), ~u64{0} - 1) >= 0 ? ~u64{0} : fmpz_get_ui(t_.get()) + 1;
     }
@@ -94,6 +96,48 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
     case Strategie::choix: break;
   }
   return valeurs_ > seuil_factorisation;
+}
+
+// b <= M', the largest value of the parity up to M, leaves 1/a = p/q − 1/b
+// at most p/q − 1/M', so a >= q·M'/(p·M' − q): Min rises to that, on the
+// grid of Max.
+void DeuxTermes::etroit_mot() {
+  const Donnees& d = *d_;
+  if (d.M == 0 || !mot(d.M) || max_ < min_) return;
+  const u64 M = valeur(d.M) - (mauvaise_parite(d, d.M) ? 1 : 0);
+  const u128 pM = static_cast<u128>(p_) * M;
+  if (pM <= q_) {
+    min_ = max_ + 1;
+    return;
+  }
+  const u128 w = pM - q_;
+  const u128 bas = (static_cast<u128>(q_) * M + w - 1) / w;
+  if (bas <= min_) return;
+  if (bas > max_) {
+    min_ = max_ + 1;
+    return;
+  }
+  min_ = static_cast<u64>(bas) + (max_ - static_cast<u64>(bas)) % z_;
+}
+
+void DeuxTermes::etroit_grand(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max) {
+  const Donnees& d = *d_;
+  if (d.M == 0 || Max < Min) return;
+  s_ = d.M;
+  if (mauvaise_parite(d, s_)) s_ -= 1;
+  fmpz_mul(t_.get(), p.get(), s_.get());
+  t_ -= q;
+  if (t_.signe() <= 0) {
+    min_etroit_g_ = Max;
+    min_etroit_g_ += 1;
+  } else {
+    fmpz_mul(s_.get(), q.get(), s_.get());
+    fmpz_cdiv_q(s_.get(), s_.get(), t_.get());
+    if (s_ <= Min) return;
+    if (z_ == 2 && s_.est_pair() != Max.est_pair()) s_ += 1;
+    min_etroit_g_ = s_;
+  }
+  min_g_ = &min_etroit_g_;
 }
 
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {

@@ -21,6 +21,8 @@ enum class Strategie { choix, essais, diviseurs, rencontre };
 struct Reglage {
   Strategie strategie = Strategie::choix;
   bool grands = false;
+  // Pruning by the maximum; off only in tests and benchmarks that measure it.
+  bool elagage = true;
 };
 
 // Takes each pair as the solver finds it, in a and b; false stops the search.
@@ -55,6 +57,8 @@ class DeuxTermes {
   __extension__ typedef unsigned __int128 u128;
 
   bool diviseurs_moins_chers(const Factorisation& f) const;
+  void etroit_mot();
+  void etroit_grand(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max);
 
   // essayer_* and diviseurs_* return false when the receiver stopped the search.
   bool essayer_mot();
@@ -116,7 +120,7 @@ class DeuxTermes {
 
   // General path over fmpz.
   const Entier *p_g_ = nullptr, *q_g_ = nullptr, *min_g_ = nullptr, *max_g_ = nullptr;
-  Entier q2_, a_, b_, t_, s_, bas_g_, haut_g_;
+  Entier q2_, a_, b_, t_, s_, bas_g_, haut_g_, min_etroit_g_;
   std::vector<Entier> premiers_g_, produits_g_, pile_, diviseurs_g_;
   std::size_t nb_diviseurs_g_ = 0;
   std::vector<Entier> a_g_, b_g_;  // pairs kept by the divisors, in ordre_

@@ -16,6 +16,7 @@ Reglage reglage(Methode methode) {
     case Methode::rapide_rencontre: return {Strategie::rencontre, false};
     case Methode::rapide_grands: return {Strategie::choix, true};
     case Methode::rapide_grands_diviseurs: return {Strategie::diviseurs, true};
+    case Methode::rapide_sans_elagage: return {Strategie::choix, false, false};
     case Methode::rapide:
     case Methode::reference: break;
   }

@@ -15,7 +15,8 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       x_(n + 2),
       Min_(n + 2),
       Max_(n + 2),
-      solveur_(reglage) {}
+      solveur_(reglage),
+      elagage_(d, n, reglage.elagage) {}
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
@@ -74,6 +75,7 @@ bool Parcours::pas() {
 void Parcours::bornes(std::size_t i) {
   const Niveau& v = niveaux_[i];
   bornes_apres(d_, v.p, v.q, n_ - i, x_[i], Min_[i + 1], Max_[i + 1], t_);
+  elagage_.borner(v.p, v.q, n_ - i, Max_[i + 1], Min_[i + 1]);
 }
 
 // x[j] has a new value: its remainder follows from the level above.

@@ -12,6 +12,7 @@
 #include "common/donnees.hpp"
 #include "common/entier.hpp"
 #include "search/deux_termes.hpp"
+#include "search/elagage.hpp"
 #include "search/factorisation.hpp"
 
 struct Depart {
@@ -80,6 +81,7 @@ class Parcours final : public Receveur {
   Puits* puits_ = nullptr;
   bool arrete_ = false;
   DeuxTermes solveur_;
+  Elagage elagage_;
   Factoriseur facteurs_;
   Entier t_;
 };
