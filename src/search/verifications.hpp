@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/calcul.hpp"
+#include "search/somme_maximale.hpp"
 
 // Once per calculation: smallest-order mode under the odd parity with an even
 // Q has no expansion in any order ("Impossible dans ce cas.").
@@ -9,5 +10,5 @@ void verifier_calcul(Calcul& k);
 
 // Once per order: the largest sum, the maximum, the exact case (its single
 // expansion written at once) and the odd-parity rule. Sets i to 0 when the
-// order is not to be enumerated.
-void verifier_ordre(Calcul& k);
+// order is not to be enumerated. `somme` is the calculation's largest sum.
+void verifier_ordre(Calcul& k, SommeMaximale& somme);
