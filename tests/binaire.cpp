@@ -34,7 +34,10 @@ FichierEntree::FichierEntree(const std::string& contenu) {
 
 FichierEntree::~FichierEntree() { unlink(chemin_.c_str()); }
 
-pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture, const char* sortie) {
+const bool memoire_limitable = !SOUS_ASAN;
+
+pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture, const char* sortie,
+             std::size_t memoire) {
   int tube[2];
   if (sortie) {
     tube[0] = -1;
@@ -45,12 +48,10 @@ pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int&
   const pid_t pid = fork();
   if (pid == 0) {
     if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
-#if !SOUS_ASAN
-    // A search gone wrong fails alone instead of taking the machine's memory
-    // (AddressSanitizer needs an unbounded address space).
-    const rlimit memoire{std::size_t{4} << 30, std::size_t{4} << 30};
-    setrlimit(RLIMIT_AS, &memoire);
-#endif
+    if (memoire_limitable) {
+      const rlimit limite{memoire, memoire};
+      setrlimit(RLIMIT_AS, &limite);
+    }
     dup2(open(entree, O_RDONLY), 0);
     dup2(tube[1], 1);
     dup2(open(erreurs, O_WRONLY | O_TRUNC), 2);
@@ -73,10 +74,10 @@ std::string lire_fichier(const char* chemin) {
   return s;
 }
 
-Resultat executer_fichier(const char* entree) {
+Resultat executer_fichier(const char* entree, std::size_t memoire) {
   const FichierEntree erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree, erreurs.chemin(), false, lecture);
+  const pid_t pid = lancer(entree, erreurs.chemin(), false, lecture, nullptr, memoire);
   Resultat r;
   if (pid < 0) return r;
   char morceau[1 << 16];
@@ -89,7 +90,7 @@ Resultat executer_fichier(const char* entree) {
   return r;
 }
 
-Resultat executer(const std::string& reponses) {
+Resultat executer(const std::string& reponses, std::size_t memoire) {
   const FichierEntree fichier(reponses);
-  return executer_fichier(fichier.chemin());
+  return executer_fichier(fichier.chemin(), memoire);
 }

@@ -179,6 +179,43 @@ INSTANTIATE_TEST_SUITE_P(
                       LecteurPresse{"refus_sans_fin_sigpipe_ignore", refus_sans_fin, true}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// Under a ulimit (RLIMIT_AS) that the arrays of the order do not fit in,
+// though the machine's free memory would hold them: the orderly message and
+// the usual closing lines, not a failed allocation nor a search that never
+// ends. Type 2 with P/Q = 20 in smallest-order mode skips the orders below
+// P/Q up to the first that does not fit.
+struct SousUlimit {
+  const char* nom;
+  std::string reponses;
+  std::string fin;  // the end of the output
+};
+
+void PrintTo(const SousUlimit& c, std::ostream* os) { *os << c.nom; }
+
+class Ulimit : public ::testing::TestWithParam<SousUlimit> {};
+
+TEST_P(Ulimit, OrdreTropGrandPourLaLimite) {
+  if (!memoire_limitable) GTEST_SKIP() << "no rlimit under AddressSanitizer";
+  const Resultat r = executer(GetParam().reponses, std::size_t{256} << 20);
+  EXPECT_EQ(r.statut, 0);
+  EXPECT_EQ(r.erreurs, "");
+  EXPECT_TRUE(r.sortie.ends_with(GetParam().fin)) << r.sortie.substr(r.sortie.size() - std::min<std::size_t>(r.sortie.size(), 300));
+}
+
+const std::string message = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n \n";
+const std::string aucune = "   Pas de possibilite dans ce cas \n \n";
+const std::string cloture = "    [1] : Nouveau calcul / [0] : Fin   ? : ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ulimit,
+    ::testing::Values(SousUlimit{"ordre_donne", calcul("3000000", "1", "1", "2", "0", "0", "0"),
+                                 message + cloture},
+                      SousUlimit{"ordre_minimum", lignes({"0", "0", "1", "1", "2", "0", "0", "0", "3000000", "0", "0", "0"}),
+                                 message + aucune + cloture},
+                      SousUlimit{"plus_petit_ordre_type2", lignes({"0", "0", "20", "1", "2", "0", "0", "0", "0", "0", "0", "0"}),
+                                 message + aucune + cloture}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // Output that cannot be written at all (a full disk): the program ends at the
 // first failed write, with status 1 and without a word.
 TEST(SortieImpossible, DisquePlein) {
