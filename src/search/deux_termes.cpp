@@ -20,6 +20,9 @@ constexpr std::uint64_t seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
 // first pair comes out; trying the range gives the pairs as it goes.
 constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
+// Past this many values of a, trying them takes longer than fmpz_factor on
+// any q it may have to split (seconds for two primes of 90 and 110 bits).
+constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
 // Meeting in the middle pays once p sorts out most divisors and there are
 // enough of them.
 constexpr std::uint64_t rencontre_p_min = 16;
@@ -92,6 +95,10 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
     case Strategie::choix: break;
   }
   return valeurs_ > seuil_factorisation;
+}
+
+bool DeuxTermes::factoriser_a_tout_prix() const {
+  return reglage_.strategie != Strategie::essais && valeurs_ > essais_au_plus;
 }
 
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {

@@ -93,7 +93,8 @@ class Parcours final : public Receveur {
   bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
     const Niveau& v = niveaux_[i];
     const Factorisation* f = nullptr;
-    if (solveur_.poser(v.p, v.q, Min, Max, d_, r_.z) && factoriser(i)) f = &niveaux_[i].f;
+    if (solveur_.poser(v.p, v.q, Min, Max, d_, r_.z) && factoriser(i, solveur_.factoriser_a_tout_prix()))
+      f = &niveaux_[i].f;
     return solveur_.resoudre(f, r_.x[n_ - 1], r_.x[n_], *this);
   }
 
@@ -111,15 +112,16 @@ class Parcours final : public Receveur {
     return r_.i != 0;
   }
 
-  // The factorisation of the denominator at depth j, from the one above.
-  bool factoriser(std::size_t j) {
+  // The factorisation of the denominator at depth j, from the one above;
+  // `a_tout_prix` also retries one found too costly before.
+  bool factoriser(std::size_t j, bool a_tout_prix) {
     Niveau& v = niveaux_[j];
-    if (v.etat == 0) {
+    if (v.etat == 0 || (v.etat == -1 && a_tout_prix)) {
       bool ok;
       if (j == 0)
-        ok = facteurs_.factoriser(v.q, v.f);
+        ok = facteurs_.factoriser(v.q, v.f, a_tout_prix);
       else
-        ok = factoriser(j - 1) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f);
+        ok = factoriser(j - 1, a_tout_prix) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
       v.etat = ok ? 1 : -1;
     }
     return v.etat == 1;
