@@ -29,6 +29,10 @@ const Cas tous_les_cas[] = {
     {"grands_ordre3_type1_tout",
      "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", 5, 3},
     {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", 1, 0},
+    // 1/((2^89 − 1)(2^107 − 1)) in order 2: some 2^196 values of a, so q is
+    // factored (fmpz_factor) whatever its size; 5 expansions.
+    {"mersenne89x107_ordre2",
+     "0\n2\n1\n100433627766186892221372630609062766858404681029709092356097\n1\n0\n0\n0\n0\n0\n", 3, 0},
 };
 
 void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {

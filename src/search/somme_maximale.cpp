@@ -8,6 +8,8 @@
 
 namespace {
 
+__extension__ typedef unsigned __int128 u128;
+
 // Sum of 1/(m + jT) for a <= j < b, as num/den with den the product of the terms.
 void scinder(Entier& num, Entier& den, const Entier& m, unsigned T, std::size_t a, std::size_t b) {
   if (b - a == 1) {
@@ -56,7 +58,17 @@ void SommeMaximale::ajouter_terme() {
   mp_size_t taille_q = 0;
   bool inexact = true;
   if (taille_d == 1) {
-    inexact = mpn_divrem_1(quotient_.data(), w, unite_.data() + w, 1, limbes[0]) != 0;
+    // Long division of B^w by one limb; GMP's would first invert the limb,
+    // which for a new divisor at every term costs more than the division.
+    const mp_limb_t diviseur = limbes[0];
+    mp_limb_t reste = diviseur == 1 ? 0 : 1;
+    quotient_[w] = diviseur == 1 ? 1 : 0;
+    for (mp_size_t k = w; k-- > 0;) {
+      const u128 n = static_cast<u128>(reste) << FLINT_BITS;
+      quotient_[k] = static_cast<mp_limb_t>(n / diviseur);
+      reste = static_cast<mp_limb_t>(n - static_cast<u128>(quotient_[k]) * diviseur);
+    }
+    inexact = reste != 0;
     taille_q = w + 1;
   } else if (taille_d <= w + 1) {
     reste_.resize(static_cast<std::size_t>(taille_d));
