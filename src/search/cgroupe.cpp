@@ -73,7 +73,8 @@ std::vector<std::string> repertoires_du_groupe(std::string_view controleur) {
     while (!relatif.empty() && relatif.back() == '/') relatif.pop_back();
     r.push_back(montage->point + relatif);
     if (relatif.empty()) return r;
-    relatif.erase(relatif.rfind('/') == std::string::npos ? 0 : relatif.rfind('/'));
+    const std::size_t parent = relatif.rfind('/');
+    relatif.resize(parent == std::string::npos ? 0 : parent);
   }
 }
 

@@ -19,14 +19,18 @@ namespace {
 
 constexpr std::size_t sans_limite = std::numeric_limits<std::size_t>::max();
 
-// A value in kB of a "Cle: valeur kB" file such as /proc/meminfo.
+// A value in kB of a "Cle: valeur kB" file such as /proc/meminfo, whose other
+// lines may hold text.
 std::optional<std::size_t> valeur_kio(const char* fichier, std::string_view cle) {
   std::ifstream f(fichier);
-  std::string c;
-  std::size_t kio = 0;
-  while (f >> c >> kio) {
-    if (c == cle) return kio * 1024;
-    f.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  for (std::string ligne; std::getline(f, ligne);) {
+    if (!ligne.starts_with(cle)) continue;
+    std::size_t debut = cle.size();
+    while (debut < ligne.size() && (ligne[debut] == ' ' || ligne[debut] == '\t')) ++debut;
+    std::size_t kio = 0;
+    const auto [fin, erreur] = std::from_chars(ligne.data() + debut, ligne.data() + ligne.size(), kio);
+    if (erreur != std::errc() || fin == ligne.data() + debut) return std::nullopt;
+    return kio * 1024;
   }
   return std::nullopt;
 }
