@@ -3,6 +3,7 @@
 // so the path is taken relative to the root that the mount shows.
 #include "search/cgroupe.hpp"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -83,4 +84,14 @@ std::optional<std::string> lire_ligne(const std::string& chemin) {
   std::string ligne;
   if (!std::getline(f, ligne)) return std::nullopt;
   return ligne;
+}
+
+std::optional<long long> valeur_de(std::string_view texte) {
+  const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
+  while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
+  long long v = 0;
+  const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), v);
+  if (texte.empty() || erreur != std::errc() || fin != texte.data() + texte.size()) return std::nullopt;
+  return v;
 }

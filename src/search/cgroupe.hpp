@@ -28,3 +28,7 @@ std::vector<std::string> repertoires_du_groupe(std::string_view controleur);
 
 // The first line of a file of the system, or nothing when it cannot be read.
 std::optional<std::string> lire_ligne(const std::string& chemin);
+
+// The whole number, possibly signed, that such a line holds, blanks around it
+// allowed; nothing for any other text ("max" among them).
+std::optional<long long> valeur_de(std::string_view texte);

@@ -43,11 +43,9 @@ std::size_t memoire_du_systeme() {
 
 std::optional<std::size_t> entier_du_fichier(const std::string& chemin) {
   const auto ligne = lire_ligne(chemin);
-  if (!ligne) return std::nullopt;
-  std::size_t v = 0;
-  const auto [fin, erreur] = std::from_chars(ligne->data(), ligne->data() + ligne->size(), v);
-  if (erreur != std::errc() || fin == ligne->data()) return std::nullopt;
-  return v;
+  const auto v = ligne ? valeur_de(*ligne) : std::nullopt;
+  if (!v || *v < 0) return std::nullopt;
+  return static_cast<std::size_t>(*v);
 }
 
 // A counter of memory.stat ("cle valeur" lines), 0 when absent.

@@ -7,22 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <limits>
 
 #include "search/cgroupe.hpp"
 
 namespace {
-
-// A whole number, possibly signed, with surrounding blanks.
-std::optional<long long> nombre(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
-  long long v = 0;
-  const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (erreur != std::errc() || fin != s.data() + s.size() || s.empty()) return std::nullopt;
-  return v;
-}
 
 unsigned processeurs_permis() {
   // The kernel's mask may be larger than cpu_set_t: grow the set until it fits.
@@ -42,7 +31,7 @@ unsigned processeurs_permis() {
 }  // namespace
 
 std::optional<unsigned> processeurs_du_quota(std::string_view quota, std::string_view periode) {
-  const auto q = nombre(quota), p = nombre(periode);
+  const auto q = valeur_de(quota), p = valeur_de(periode);
   if (!q || !p || *q <= 0 || *p <= 0) return std::nullopt;
   const long long n = (*q + *p - 1) / *p;
   return static_cast<unsigned>(std::min<long long>(n, std::numeric_limits<unsigned>::max()));
