@@ -20,10 +20,11 @@ unsigned processeurs_permis() {
     if (ensemble == nullptr) break;
     const std::size_t octets = CPU_ALLOC_SIZE(taille);
     const int r = sched_getaffinity(0, octets, ensemble);
+    const int erreur = errno;
     const int compte = r == 0 ? CPU_COUNT_S(octets, ensemble) : 0;
     CPU_FREE(ensemble);
     if (r == 0) return static_cast<unsigned>(std::max(compte, 1));
-    if (errno != EINVAL) break;
+    if (erreur != EINVAL) break;
   }
   return 1;
 }
@@ -33,7 +34,7 @@ unsigned processeurs_permis() {
 std::optional<unsigned> processeurs_du_quota(std::string_view quota, std::string_view periode) {
   const auto q = valeur_de(quota), p = valeur_de(periode);
   if (!q || !p || *q <= 0 || *p <= 0) return std::nullopt;
-  const long long n = (*q + *p - 1) / *p;
+  const long long n = *q / *p + (*q % *p != 0);
   return static_cast<unsigned>(std::min<long long>(n, std::numeric_limits<unsigned>::max()));
 }
 
