@@ -34,7 +34,7 @@ void scinder(Entier& num, Entier& den, const Entier& m, unsigned T, std::size_t 
 
 SommeMaximale::SommeMaximale(const Entier& m, unsigned T, const Entier& Q, const Entier& termes_au_plus)
     : m_(m), T_(T), d_(m) {
-  // The bracket is n/B^w wide: a margin of 32 bits below 1/(Q·n).
+  // The bracket is at most n/B^w wide: B^w is taken some 2^32 times Q·n.
   const flint_bitcnt_t bits = fmpz_bits(Q.get()) + fmpz_bits(termes_au_plus.get()) + 32;
   w_ = (bits + FLINT_BITS - 1) / FLINT_BITS;
   bas_.assign(w_ + 2, 0);
