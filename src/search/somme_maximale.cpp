@@ -34,8 +34,13 @@ void scinder(Entier& num, Entier& den, const Entier& m, unsigned T, std::size_t 
 
 SommeMaximale::SommeMaximale(const Entier& m, unsigned T, const Entier& Q, const Entier& termes_au_plus)
     : m_(m), T_(T), d_(m) {
-  // The bracket is at most n/B^w wide: B^w is taken some 2^32 times Q·n.
-  const flint_bitcnt_t bits = fmpz_bits(Q.get()) + fmpz_bits(termes_au_plus.get()) + 32;
+  // The bracket is at most n/B^w wide, the sum at least n/(m + nT): with B^w
+  // some 2^32 times m + nT it settles every target but those within 2^-32 of
+  // the sum relatively, and Q's size, counted up to 128 bits, settles most of
+  // those. Q's full size would make every term cost a division of Q's length
+  // for the rare target that close, which the exact sum settles anyway.
+  const flint_bitcnt_t bits = std::max<flint_bitcnt_t>(fmpz_bits(m.get()), fmpz_bits(termes_au_plus.get()) + 2) +
+                              1 + std::min<flint_bitcnt_t>(fmpz_bits(Q.get()), 128) + 32;
   w_ = (bits + FLINT_BITS - 1) / FLINT_BITS;
   bas_.assign(w_ + 2, 0);
   haut_.assign(w_ + 2, 0);

@@ -13,8 +13,8 @@
 
 class SommeMaximale {
  public:
-  // Terms 1/(m + jT); the bracket is made fine enough for a target of Q's
-  // size and sums of up to `termes_au_plus` terms (more only widen it).
+  // Terms 1/(m + jT); the bracket is made fine enough for sums of up to
+  // `termes_au_plus` terms (more only widen it) and a target of Q's size.
   SommeMaximale(const Entier& m, unsigned T, const Entier& Q, const Entier& termes_au_plus);
 
   // P/Q against the sum of the first n terms, exactly as cross-multiplying
