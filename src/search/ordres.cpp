@@ -7,9 +7,12 @@
 #include "display/pagination.hpp"
 #include "search/enumeration.hpp"
 #include "search/memoire.hpp"
+#include "search/somme_maximale.hpp"
 #include "search/verifications.hpp"
 
 namespace {
+
+constexpr const char* trop_grand = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n";
 
 // Smallest-order mode with a maximum M: every term is at least 1/M, so once
 // n/M exceeds P/Q no order from n up can have an expansion.
@@ -50,13 +53,10 @@ void vider_tableaux(Recherche& r) {
   for (auto* t : {&r.x, &r.x0, &r.Max, &r.Min}) std::vector<Entier>().swap(*t);
 }
 
-// Builds the four arrays of order r.n, n + 2 zeros each. False when they
-// cannot be had (past ordre_max, see search/memoire.hpp).
-bool construire_tableaux(Recherche& r, std::size_t ordre_max) {
-  const auto taille = r.n.en_taille();
-  if (!taille || *taille > ordre_max) return false;
+// Builds the four arrays of order r.nn, n + 2 zeros each. False when they
+// cannot be had.
+bool construire_tableaux(Recherche& r) {
   try {
-    r.nn = *taille;
     for (auto* t : {&r.x, &r.x0, &r.Max, &r.Min}) t->assign(r.nn + 2, Entier());
   } catch (const std::bad_alloc&) {
     vider_tableaux(r);
@@ -87,16 +87,28 @@ void chercher(Console& c, Donnees& d, Methode methode) {
       r.stop1 = 1;
     else if (au_dela_du_maximum(d, r.n))
       break;
-    if (!construire_tableaux(r, ordre_max)) {
-      c.sortie << " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n";
+    const auto taille = r.n.en_taille();
+    if (!taille || *taille > ordre_max) {
+      c.sortie << trop_grand;
+      break;
+    }
+    r.nn = *taille;
+    const auto cible = somme.comparer(d.P, d.Q, r.nn);
+    // An order whose largest sum is below P/Q is only ruled out: it needs
+    // no arrays, which for a large order would take longer than the rest.
+    const bool tableaux = cible <= 0;
+    if (tableaux && !construire_tableaux(r)) {
+      c.sortie << trop_grand;
       break;
     }
     r.z = d.Parite != 0 ? 2 : 1;
     r.i = 1;
-    verifier_ordre(k, somme);
-    bornes_niveau1(k);
-    enumerer(k, methode);
-    vider_tableaux(r);
+    verifier_ordre(k, cible);
+    if (tableaux) {
+      bornes_niveau1(k);
+      enumerer(k, methode);
+      vider_tableaux(r);
+    }
     r.n += 1;
   }
 

@@ -1,5 +1,5 @@
-// Pre-checks of a calculation and of each order. Every comparison gives what
-// cross-multiplying exact integers would.
+// Pre-checks of a calculation and of each order, on exact integers; the
+// comparison with the largest sum comes from search/somme_maximale.hpp.
 #include "search/verifications.hpp"
 
 #include "display/solution.hpp"
@@ -11,13 +11,11 @@ void verifier_calcul(Calcul& k) {
   }
 }
 
-void verifier_ordre(Calcul& k, SommeMaximale& somme) {
+void verifier_ordre(Calcul& k, std::strong_ordering cible) {
   const Donnees& d = k.d;
   Recherche& r = k.r;
   std::ostream& out = k.console.sortie;
   const bool donne = r.n2 != 0;
-
-  const auto cible = somme.comparer(d.P, d.Q, r.nn);  // P/Q against the largest sum
 
   if (cible > 0) {
     r.i = 0;
