@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -199,21 +200,25 @@ TEST_P(Ulimit, OrdreTropGrandPourLaLimite) {
   const Resultat r = executer(GetParam().reponses, std::size_t{256} << 20);
   EXPECT_EQ(r.statut, 0);
   EXPECT_EQ(r.erreurs, "");
-  EXPECT_TRUE(r.sortie.ends_with(GetParam().fin)) << r.sortie.substr(r.sortie.size() - std::min<std::size_t>(r.sortie.size(), 300));
+  const std::size_t debut_de_la_fin = r.sortie.size() - std::min<std::size_t>(r.sortie.size(), 300);
+  EXPECT_TRUE(r.sortie.ends_with(GetParam().fin)) << r.sortie.substr(debut_de_la_fin);
 }
 
 const std::string message = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n \n";
 const std::string aucune = "   Pas de possibilite dans ce cas \n \n";
 const std::string cloture = "    [1] : Nouveau calcul / [0] : Fin   ? : ";
 
+// Smallest-order mode: explanations declined, order 0, P, Q, Type 2, parity,
+// minimum and maximum 0, smallest order to try, largest 0, K 0, then the end.
+std::string plus_petit_ordre(const std::string& P, const std::string& minn) {
+  return lignes({"0", "0", P, "1", "2", "0", "0", "0", minn, "0", "0", "0"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Ulimit,
-    ::testing::Values(SousUlimit{"ordre_donne", calcul("3000000", "1", "1", "2", "0", "0", "0"),
-                                 message + cloture},
-                      SousUlimit{"ordre_minimum", lignes({"0", "0", "1", "1", "2", "0", "0", "0", "3000000", "0", "0", "0"}),
-                                 message + aucune + cloture},
-                      SousUlimit{"plus_petit_ordre_type2", lignes({"0", "0", "20", "1", "2", "0", "0", "0", "0", "0", "0", "0"}),
-                                 message + aucune + cloture}),
+    ::testing::Values(SousUlimit{"ordre_donne", calcul("3000000", "1", "1", "2", "0", "0", "0"), message + cloture},
+                      SousUlimit{"ordre_minimum", plus_petit_ordre("1", "3000000"), message + aucune + cloture},
+                      SousUlimit{"plus_petit_ordre_type2", plus_petit_ordre("20", "0"), message + aucune + cloture}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // Output that cannot be written at all (a full disk): the program ends at the
