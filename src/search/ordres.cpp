@@ -26,10 +26,8 @@ bool au_dela_du_maximum(const Donnees& d, const Entier& n) {
 // never end in practice. It goes no further than the first order where the
 // loop would stop anyway, so that the output stays that of the plain loop:
 // past maxn, past the maximum, too large for memory.
-void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& somme, std::size_t ordre_max) {
-  Entier fin;
-  fmpz_set_ui(fin.get(), ordre_max);
-  fin += 1;
+void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& somme, const Entier& ordre_max) {
+  Entier fin = ordre_max + 1;
   if (d.maxn != 0 && d.maxn < fin) fin = d.maxn + 1;
   if (d.M != 0) {
     // The maximum test fires from the order whose last term m + (n − 1)T
@@ -77,10 +75,10 @@ void chercher(Console& c, Donnees& d, Methode methode) {
   verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
   const std::size_t ordre_max = plus_grand_ordre_en_memoire();
-  Entier termes_au_plus;
-  fmpz_set_ui(termes_au_plus.get(), ordre_max);
-  SommeMaximale somme(d.m, d.T, d.Q, d.n != 0 ? d.n : termes_au_plus);
-  if (d.n == 0 && r.stop1 == 0) sauter_les_ordres_trop_petits(d, r.n, somme, ordre_max);
+  Entier ordre_max_entier;
+  fmpz_set_ui(ordre_max_entier.get(), ordre_max);
+  SommeMaximale somme(d.m, d.T, d.Q, d.n != 0 ? d.n : ordre_max_entier);
+  if (d.n == 0 && r.stop1 == 0) sauter_les_ordres_trop_petits(d, r.n, somme, ordre_max_entier);
 
   while (r.sol == 0 && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
     if (r.n2 != 0)
