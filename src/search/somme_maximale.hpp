@@ -27,7 +27,7 @@ class SommeMaximale {
   std::size_t premier_ordre_atteignant(const Entier& P, const Entier& Q, std::size_t debut, std::size_t fin);
 
  private:
-  // Sums of ⌊B^w/d⌋ and ⌈B^w/d⌉ over the first n terms (B = 2^64).
+  // Brings the sums to n terms, from the start when they hold more.
   void etendre(std::size_t n);
   void ajouter_terme();
 
@@ -36,7 +36,7 @@ class SommeMaximale {
   std::size_t w_;                  // fraction limbs
   std::size_t termes_ = 0;         // terms in the sums
   Entier d_;                       // denominator of the next term
-  std::vector<mp_limb_t> bas_, haut_;  // w + 2 limbs each
+  std::vector<mp_limb_t> bas_, haut_;  // sums of ⌊B^w/d⌋ and ⌈B^w/d⌉ (B = 2^64), w + 2 limbs
   std::vector<mp_limb_t> unite_;   // B^w, w + 1 limbs
   std::vector<mp_limb_t> quotient_, reste_;
   Entier gauche_, droite_, t_;
