@@ -47,6 +47,11 @@ const Cas tous_les_cas[] = {
      Methode::rapide_sans_elagage, 1, 1},
     {"1/1_ordre8_type2_M256_K-10^12", "0\n8\n1\n1\n2\n0\n0\n256\n-1000000000000\n0\n",
      Methode::rapide_sans_elagage, 3, 3},
+    // 1/((2^89 − 1)(2^107 − 1)) in order 2: some 2^196 values of a, so q is
+    // factored (fmpz_factor) whatever its size; 5 expansions.
+    {"mersenne89x107_ordre2",
+     "0\n2\n1\n100433627766186892221372630609062766858404681029709092356097\n1\n0\n0\n0\n0\n0\n", Methode::reference,
+     3, 0},
 };
 
 void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
@@ -56,7 +61,9 @@ void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
     std::istringstream entree(cas->reponses);
     std::ostream sortie(&nul);
     Console console{entree, sortie};
-    benchmark::DoNotOptimize(programme(console, methode));
+    Moteur moteur(methode);
+    moteur.fils = 1;  // the methods compared on one thread; bench_parallele compares thread counts
+    benchmark::DoNotOptimize(programme(console, moteur));
     sortie.flush();
   }
 }

@@ -1,23 +1,29 @@
-// The largest-sum pre-check of a given order under Type 2: 20/1 against
-// 1/1 + 1/2 + ... + 1/n, the case that answers "P/Q est trop grand.".
+// The largest-sum pre-checks under Type 2: 20/1 against 1/1 + 1/2 + ... + 1/n
+// for a given order, the case that answers "P/Q est trop grand.", and
+// smallest-order mode on P/Q = 1 + 1/2 + ... + 1/10000, the exact case of
+// order 10000 after 9998 orders ruled out.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
+#include "common/rationnel.hpp"
 #include "search/ordres.hpp"
 
 namespace {
 
-void trop_grand(benchmark::State& etat) {
+Donnees type2(const Entier& P, const Entier& Q, const Entier& n) {
   Donnees d;
-  d.P = 20;
-  d.Q = 1;
+  d.P = P;
+  d.Q = Q;
+  d.n = n;
   d.T = 1;
   d.m = 1;
-  d.M = 0;
+  return d;
+}
+
+void calcul(benchmark::State& etat, const Donnees& modele) {
   for (auto _ : etat) {
-    d.n = etat.range(0);
-    d.K = 0;
+    Donnees d = modele;
     std::istringstream entree;
     std::ostringstream sortie;
     Console c{entree, sortie};
@@ -25,6 +31,15 @@ void trop_grand(benchmark::State& etat) {
     benchmark::DoNotOptimize(sortie.str());
   }
 }
-BENCHMARK(trop_grand)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void trop_grand(benchmark::State& etat) { calcul(etat, type2(Entier(20), Entier(1), Entier(etat.range(0)))); }
+BENCHMARK(trop_grand)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+void plus_petit_ordre_H10000(benchmark::State& etat) {
+  Rationnel h;
+  for (slong j = 1; j <= 10000; ++j) h.ajouter_inverse(Entier(j));
+  calcul(etat, type2(h.numerateur(), h.denominateur(), Entier(0)));
+}
+BENCHMARK(plus_petit_ordre_H10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

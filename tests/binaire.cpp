@@ -34,8 +34,10 @@ FichierEntree::FichierEntree(const std::string& contenu) {
 
 FichierEntree::~FichierEntree() { unlink(chemin_.c_str()); }
 
+const bool memoire_limitable = !SOUS_ASAN;
+
 pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture, const char* sortie,
-             const std::vector<std::string>& arguments) {
+             const std::vector<std::string>& arguments, std::size_t memoire) {
   std::vector<char*> argv{const_cast<char*>(EGYPTIENS_BINAIRE)};
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -49,12 +51,10 @@ pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int&
   const pid_t pid = fork();
   if (pid == 0) {
     if (ignorer_sigpipe) signal(SIGPIPE, SIG_IGN);  // kept across exec
-#if !SOUS_ASAN
-    // A search gone wrong fails alone instead of taking the machine's memory
-    // (the sanitizers need an unbounded address space).
-    const rlimit memoire{std::size_t{4} << 30, std::size_t{4} << 30};
-    setrlimit(RLIMIT_AS, &memoire);
-#endif
+    if (memoire_limitable) {
+      const rlimit limite{memoire, memoire};
+      setrlimit(RLIMIT_AS, &limite);
+    }
     dup2(open(entree, O_RDONLY), 0);
     dup2(tube[1], 1);
     dup2(open(erreurs, O_WRONLY | O_TRUNC), 2);
@@ -77,10 +77,10 @@ std::string lire_fichier(const char* chemin) {
   return s;
 }
 
-Resultat executer_fichier(const char* entree, const std::vector<std::string>& arguments) {
+Resultat executer_fichier(const char* entree, const std::vector<std::string>& arguments, std::size_t memoire) {
   const FichierEntree erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree, erreurs.chemin(), false, lecture, nullptr, arguments);
+  const pid_t pid = lancer(entree, erreurs.chemin(), false, lecture, nullptr, arguments, memoire);
   Resultat r;
   if (pid < 0) return r;
   char morceau[1 << 16];
@@ -93,7 +93,7 @@ Resultat executer_fichier(const char* entree, const std::vector<std::string>& ar
   return r;
 }
 
-Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments) {
+Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments, std::size_t memoire) {
   const FichierEntree fichier(reponses);
-  return executer_fichier(fichier.chemin(), arguments);
+  return executer_fichier(fichier.chemin(), arguments, memoire);
 }

@@ -4,8 +4,15 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The address space the binary gets (RLIMIT_AS): a search gone wrong fails
+// alone instead of taking the machine's memory. Not set under
+// AddressSanitizer, which needs an unbounded one: memoire_limitable is false.
+constexpr std::size_t memoire_des_tests = std::size_t{4} << 30;
+extern const bool memoire_limitable;
 
 // A file holding the given text, removed when it goes out of scope.
 class FichierEntree {
@@ -22,11 +29,12 @@ class FichierEntree {
 
 // Starts the binary with the file `entree` on standard input, standard error
 // into the file `erreurs`, and standard output on a pipe (whose read end goes
-// into `lecture`) or, when `sortie` is given, on that file, and the given
-// command-line arguments. SIGPIPE is ignored in the program when asked.
-// Returns the child's pid, or -1.
+// into `lecture`) or, when `sortie` is given, on that file, with the given
+// command-line arguments and its address space limited to `memoire`. SIGPIPE
+// is ignored in the program when asked. Returns the child's pid, or -1.
 pid_t lancer(const char* entree, const char* erreurs, bool ignorer_sigpipe, int& lecture,
-             const char* sortie = nullptr, const std::vector<std::string>& arguments = {});
+             const char* sortie = nullptr, const std::vector<std::string>& arguments = {},
+             std::size_t memoire = memoire_des_tests);
 
 std::string lire_fichier(const char* chemin);
 
@@ -36,6 +44,8 @@ struct Resultat {
 };
 
 // Runs the binary to its end on the answers in the file `entree`.
-Resultat executer_fichier(const char* entree, const std::vector<std::string>& arguments = {});
+Resultat executer_fichier(const char* entree, const std::vector<std::string>& arguments = {},
+                          std::size_t memoire = memoire_des_tests);
 // The same on answers given as text.
-Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments = {});
+Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments = {},
+                  std::size_t memoire = memoire_des_tests);

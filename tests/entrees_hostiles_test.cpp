@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -179,6 +180,47 @@ INSTANTIATE_TEST_SUITE_P(
                       LecteurPresse{"intervalle_rare_sigpipe_ignore", intervalle_rare, true, question_k},
                       LecteurPresse{"refus_sans_fin", refus_sans_fin, false},
                       LecteurPresse{"refus_sans_fin_sigpipe_ignore", refus_sans_fin, true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Under a ulimit (RLIMIT_AS) that the arrays of the order do not fit in,
+// though the machine's free memory would hold them: the orderly message and
+// the usual closing lines, not a failed allocation nor a search that never
+// ends. Type 2 with P/Q = 20 in smallest-order mode skips the orders below
+// P/Q up to the first that does not fit.
+struct SousUlimit {
+  const char* nom;
+  std::string reponses;
+  std::string fin;  // the end of the output
+};
+
+void PrintTo(const SousUlimit& c, std::ostream* os) { *os << c.nom; }
+
+class Ulimit : public ::testing::TestWithParam<SousUlimit> {};
+
+TEST_P(Ulimit, OrdreTropGrandPourLaLimite) {
+  if (!memoire_limitable) GTEST_SKIP() << "no rlimit under AddressSanitizer";
+  const Resultat r = executer(GetParam().reponses, {}, std::size_t{256} << 20);
+  EXPECT_EQ(r.statut, 0);
+  EXPECT_EQ(r.erreurs, "");
+  const std::size_t debut_de_la_fin = r.sortie.size() - std::min<std::size_t>(r.sortie.size(), 300);
+  EXPECT_TRUE(r.sortie.ends_with(GetParam().fin)) << r.sortie.substr(debut_de_la_fin);
+}
+
+const std::string message = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n \n";
+const std::string aucune = "   Pas de possibilite dans ce cas \n \n";
+const std::string cloture = "    [1] : Nouveau calcul / [0] : Fin   ? : ";
+
+// Smallest-order mode: explanations declined, order 0, P, Q, Type 2, parity,
+// minimum and maximum 0, smallest order to try, largest 0, K 0, then the end.
+std::string plus_petit_ordre(const std::string& P, const std::string& minn) {
+  return lignes({"0", "0", P, "1", "2", "0", "0", "0", minn, "0", "0", "0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ulimit,
+    ::testing::Values(SousUlimit{"ordre_donne", calcul("3000000", "1", "1", "2", "0", "0", "0"), message + cloture},
+                      SousUlimit{"ordre_minimum", plus_petit_ordre("1", "3000000"), message + aucune + cloture},
+                      SousUlimit{"plus_petit_ordre_type2", plus_petit_ordre("20", "0"), message + aucune + cloture}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // Output that cannot be written at all (a full disk): the program ends at the

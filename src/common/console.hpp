@@ -11,6 +11,7 @@ struct Console {
   std::istream& entree;
   std::ostream& sortie;
   Veille* veille = nullptr;  // the terminal's, when there is one
+  bool debut_entree = true;  // no line of the input read yet
 };
 
 // Thrown by a question when standard input has ended.

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::string_view marque_d_ordre = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+
 bool est_blanc(UChar32 c) { return (c >= 0x1C && c <= 0x1F) || u_isUWhiteSpace(c); }
 
 // Decimal value of c, or -1 when c is no decimal digit.
@@ -63,6 +65,10 @@ Entier lire_entier(Console& c, std::string_view question,
     c.sortie.write(question.data(), static_cast<std::streamsize>(question.size()));
     c.sortie.flush();
     if (!std::getline(c.entree, ligne)) throw FinEntree{};
+    // Some editors save a file of answers with a byte order mark: at the very
+    // start of the input it belongs to no answer.
+    if (c.debut_entree && ligne.starts_with(marque_d_ordre)) ligne.erase(0, marque_d_ordre.size());
+    c.debut_entree = false;
     if (auto v = lire_nombre(ligne); v && (!regle || regle(*v))) return std::move(*v);
   }
 }

@@ -13,6 +13,7 @@
 std::optional<Entier> lire_nombre(std::string_view ligne);
 
 // Writes the question, flushes, reads lines until one is a whole number that
-// the rule accepts (no rule: any whole number). Throws FinEntree at end of input.
+// the rule accepts (no rule: any whole number). A byte order mark that opens
+// the input is skipped. Throws FinEntree at end of input.
 Entier lire_entier(Console& c, std::string_view question,
                    const std::function<bool(const Entier&)>& regle = {});

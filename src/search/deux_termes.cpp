@@ -22,6 +22,9 @@ constexpr std::uint64_t seuil_factorisation = 24;
 constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
 // Values of a tried between two questions to the receiver whether to go on.
 constexpr std::uint64_t essais_par_question = 1 << 16;
+// Past this many values of a, trying them takes longer than fmpz_factor on
+// any q it may have to split (seconds for two primes of 90 and 110 bits).
+constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
 // Meeting in the middle pays once p sorts out most divisors and there are
 // enough of them.
 constexpr std::uint64_t rencontre_p_min = 16;
@@ -138,6 +141,10 @@ void DeuxTermes::etroit_grand(const Entier& p, const Entier& q, const Entier& Mi
     min_etroit_g_ = s_;
   }
   min_g_ = &min_etroit_g_;
+}
+
+bool DeuxTermes::factoriser_a_tout_prix() const {
+  return reglage_.strategie != Strategie::essais && valeurs_ > essais_au_plus;
 }
 
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {

@@ -47,6 +47,10 @@ class DeuxTermes {
   bool poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
              unsigned z);
 
+  // True when the posed range is longer than any factoring of q could take:
+  // q is then to be factored whatever its size.
+  bool factoriser_a_tout_prix() const;
+
   // Hands the pairs of the posed problem to `receveur`, in decreasing order
   // of a, writing each into a and b first; f is the factorisation of q, or
   // null when it is not at hand. False when the receiver stopped it.

@@ -7,7 +7,8 @@ namespace {
 
 // Cofactors up to this size go to fmpz_factor whatever they are. Beyond it,
 // up to `bits_au_plus`, the small primes are divided out and the rest must be
-// a prime or again that small; larger ones are left unfactored.
+// a prime or again that small; larger ones are left unfactored, unless the
+// caller has no other way.
 constexpr flint_bitcnt_t bits_factorisation_generale = 128;
 constexpr flint_bitcnt_t bits_au_plus = 4096;
 constexpr slong premiers_essayes = 256;
@@ -40,7 +41,7 @@ void Factoriseur::ajouter_mot(ulong c, Factorisation& f) {
   for (int j = 0; j < mot_.num; ++j) f.ajouter(mot_.p[j], mot_.exp[j]);
 }
 
-bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f) {
+bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix) {
   f.vider();
   const fmpz* vv = v.get();
   if (!COEFF_IS_MPZ(*vv)) {
@@ -67,15 +68,15 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, F
     const slong e = fmpz_remove(reste_.get(), reste_.get(), pj);
     if (e > 0) f.ajouter(pj, static_cast<ulong>(e));
   }
-  return factoriser_cofacteur(f);
+  return factoriser_cofacteur(f, a_tout_prix);
 }
 
-bool Factoriseur::factoriser(const Entier& v, Factorisation& f) {
+bool Factoriseur::factoriser(const Entier& v, Factorisation& f, bool a_tout_prix) {
   static const Factorisation aucun;
-  return factoriser_par(v, aucun, f);
+  return factoriser_par(v, aucun, f, a_tout_prix);
 }
 
-bool Factoriseur::factoriser_cofacteur(Factorisation& f) {
+bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   if (reste_ == 1) return true;
   const flint_bitcnt_t bits = fmpz_bits(reste_.get());
   if (bits <= 64) {
@@ -88,7 +89,7 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f) {
     for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j]);
     return true;
   }
-  if (bits > bits_au_plus) return false;
+  if (bits > bits_au_plus && !a_tout_prix) return false;
   // Small primes by trial division; what is left must be small enough for
   // the general method, or a prime.
   const std::size_t debut = f.nombre;
@@ -102,7 +103,7 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f) {
     f.ajouter(dernier, e);
     return true;
   }
-  if (fmpz_bits(dernier) <= bits_factorisation_generale) {
+  if (fmpz_bits(dernier) <= bits_factorisation_generale || a_tout_prix) {
     fmpz_set(reste_.get(), dernier);
     general_->num = 0;
     fmpz_factor(general_, reste_.get());

@@ -37,14 +37,15 @@ class Factoriseur {
 
   // f := the factorisation of v >= 1, dividing first by the primes of
   // `connus` and factoring in general only the cofactor that is left. False
-  // when that cofactor is too large to factor at a reasonable cost.
-  bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f);
+  // when that cofactor is too large to factor at a reasonable cost, unless
+  // `a_tout_prix`: then it is factored whatever its size.
+  bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
 
   // f := the factorisation of v >= 1, or false as above.
-  bool factoriser(const Entier& v, Factorisation& f);
+  bool factoriser(const Entier& v, Factorisation& f, bool a_tout_prix = false);
 
  private:
-  bool factoriser_cofacteur(Factorisation& f);
+  bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
   void ajouter_mot(ulong c, Factorisation& f);
 
   Entier reste_;

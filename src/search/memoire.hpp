@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
-// Whether the per-order arrays of an order with n + 2 entries each fit in the
-// memory the system can give now (MemAvailable). Orders beyond it end the
-// calculation with a message instead of being killed by the system.
-bool tableaux_tiennent_en_memoire(std::size_t n);
+// The largest order whose per-order arrays (n + 2 entries each) fit in the
+// memory the process may take now: the least of MemAvailable, what its
+// control group leaves and what RLIMIT_AS and RLIMIT_DATA leave. Read once per
+// calculation; orders beyond it end the calculation with a message instead of
+// being refused by the system or killed.
+std::size_t plus_grand_ordre_en_memoire();

@@ -106,7 +106,8 @@ bool Parcours::reculer() {
 bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
   const Niveau& v = niveaux_[i];
   const Factorisation* f = nullptr;
-  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_) && factoriser(i)) f = &niveaux_[i].f;
+  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_) && factoriser(i, solveur_.factoriser_a_tout_prix()))
+    f = &niveaux_[i].f;
   return solveur_.resoudre(f, x_[n_ - 1], x_[n_], *this);
 }
 
@@ -114,15 +115,16 @@ bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) 
 bool Parcours::recevoir() { return puits_->recevoir(x_); }
 
 // The factorisation of the denominator at depth j, from the one above; the
-// unit's first level has no level above and is factored whole.
-bool Parcours::factoriser(std::size_t j) {
+// unit's first level has no level above and is factored whole. `a_tout_prix`
+// also retries one found too costly before.
+bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
   Niveau& v = niveaux_[j];
-  if (v.etat == 0) {
+  if (v.etat == 0 || (v.etat == -1 && a_tout_prix)) {
     bool ok;
     if (j + 1 == b_)
-      ok = facteurs_.factoriser(v.q, v.f);
+      ok = facteurs_.factoriser(v.q, v.f, a_tout_prix);
     else
-      ok = factoriser(j - 1) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f);
+      ok = factoriser(j - 1, a_tout_prix) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
     v.etat = ok ? 1 : -1;
   }
   return v.etat == 1;
@@ -153,6 +155,6 @@ void Parcours::unite(std::size_t l, const Entier& haut, std::vector<Depart>& sui
   const Niveau& v = niveaux_[l - 1];
   u.p = v.p;
   u.q = v.q;
-  u.f_etat = factoriser(l - 1) ? 1 : -1;
+  u.f_etat = factoriser(l - 1, false) ? 1 : -1;
   if (u.f_etat == 1) u.f = v.f;
 }

@@ -67,7 +67,7 @@ class Parcours final : public Receveur {
   bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max);
   bool recevoir() override;
   bool continuer() override { return puits_->continuer(); }
-  bool factoriser(std::size_t j);
+  bool factoriser(std::size_t j, bool a_tout_prix);
   void decouper(std::vector<Depart>& suite);
   void unite(std::size_t l, const Entier& haut, std::vector<Depart>& suite);
 

@@ -1,9 +1,8 @@
-// Pre-checks of a calculation and of each order. Every comparison
-// cross-multiplies exact integers.
+// Pre-checks of a calculation and of each order, on exact integers; the
+// comparison with the largest sum comes from search/somme_maximale.hpp.
 #include "search/verifications.hpp"
 
 #include "display/solution.hpp"
-#include "search/somme_maximale.hpp"
 
 void verifier_calcul(Calcul& k) {
   if (k.d.Parite == 1 && k.d.Q.est_pair() && k.r.n2 == 0) {
@@ -12,17 +11,13 @@ void verifier_calcul(Calcul& k) {
   }
 }
 
-void verifier_ordre(Calcul& k) {
+void verifier_ordre(Calcul& k, std::strong_ordering cible) {
   const Donnees& d = k.d;
   Recherche& r = k.r;
   std::ostream& out = k.console.sortie;
   const bool donne = r.n2 != 0;
 
-  Entier Pm, Qm;
-  somme_maximale(Pm, Qm, d.m, d.T, r.nn);
-  const Entier gauche = d.P * Qm, droite = d.Q * Pm;
-
-  if (gauche > droite) {
+  if (cible > 0) {
     r.i = 0;
     if (donne) out << " \n   P/Q est trop grand.\n \n";
   }
@@ -35,7 +30,7 @@ void verifier_ordre(Calcul& k) {
       out << " \n   M est trop petit.\n \n";
     else
       r.stop1 = 1;  // the last term only grows with n: no larger order can succeed
-  } else if (gauche == droite) {
+  } else if (cible == 0) {
     Entier xj = d.m;
     for (std::size_t j = 1; j <= r.nn; ++j, xj += d.T) r.x[j] = xj;
     out << " \n";

@@ -143,7 +143,10 @@ class Entree : public std::streambuf {
 
     const Question q = question_posee(sortie_);
     ligne_ = reecrire(q, ligne);
-    reponses.push_back({sortie_.size(), q, lire_nombre(ligne_)});
+    // The program skips a byte order mark that opens the input.
+    std::string_view lue = ligne_;
+    if (reponses.empty() && lue.starts_with("\xEF\xBB\xBF")) lue.remove_prefix(3);
+    reponses.push_back({sortie_.size(), q, lire_nombre(lue)});
     if (fin_de_ligne) ligne_ += '\n';
     setg(ligne_.data(), ligne_.data(), ligne_.data() + ligne_.size());
     if (ligne_.empty()) return traits_type::eof();

@@ -7,8 +7,8 @@
 // - the same ASCII line with its digits written full-width and its spaces as
 //   ideographic spaces reads the same (other scripts' digits and Unicode blanks);
 // - a line that is not well-formed UTF-8 is never accepted;
-// - lire_entier on that line followed by "0" returns the line's value, or 0
-//   after asking a second time.
+// - lire_entier on that line followed by "0" returns the line's value (less a
+//   byte order mark that opens it), or 0 after asking a second time.
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -127,8 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     std::ostringstream sortie;
     Console c{entree, sortie};
     const Entier lu = lire_entier(c, "? ");
-    VERIFIER(lu == (v ? *v : Entier(0)));
-    VERIFIER(sortie.str() == (v ? "? " : "? ? "));
+    // As the first line of the input, it loses a byte order mark that opens it.
+    const std::string_view marque = "\xEF\xBB\xBF";
+    const std::optional<Entier> premiere = ligne.starts_with(marque) ? lire_nombre(ligne.substr(marque.size())) : v;
+    VERIFIER(lu == (premiere ? *premiere : Entier(0)));
+    VERIFIER(sortie.str() == (premiere ? "? " : "? ? "));
   }
   return 0;
 }
