@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogue/programme.hpp"
+#include "releve.hpp"
 
 namespace {
 
@@ -68,22 +69,6 @@ void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
   }
 }
 
-// Keeps the median of each benchmark while the console shows every run.
-class Releve : public benchmark::ConsoleReporter {
- public:
-  Releve() : ConsoleReporter(OO_Tabular) {}
-
-  std::map<std::string, double> medianes;  // name -> seconds
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const bool seul = r.repetitions <= 1 && r.run_type == Run::RT_Iteration;
-      if (seul || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
-        medianes[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
-  }
-};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // K = -1 stop.
 #include "display/pagination.hpp"
 
+#include <charconv>
+
 #include "dialogue/lire_entier.hpp"
 
 void debut_pagination(Calcul& k) {
@@ -36,6 +38,27 @@ void voir_solution(Calcul& k, const Denominateurs& x) {
         r.i = 0;
     }
   }
+}
+
+bool voir_toutes(Calcul& k, std::string_view lignes) {
+  Recherche& r = k.r;
+  if (k.d.K != 0 || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
+  std::uint64_t sol = fmpz_get_ui(r.sol.get());
+  if (sol + lignes.size() >= (std::uint64_t{1} << 62)) return false;
+  static thread_local std::string tampon;
+  tampon.clear();
+  for (std::size_t debut = 0; debut < lignes.size();) {
+    const std::size_t fin = lignes.find('\n', debut);
+    char chiffres[24];
+    tampon.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, ++sol).ptr);
+    tampon += "  :  ";
+    tampon.append(lignes.substr(debut, fin - debut));
+    tampon += " \n";
+    debut = fin + 1;
+  }
+  k.console.sortie.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
+  fmpz_set_ui(r.sol.get(), sol);
+  return true;
 }
 
 void voir_derniere(Calcul& k, const Denominateurs& x0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/calcul.hpp"
@@ -18,6 +19,12 @@ void voir_solution(Calcul& k, const Denominateurs& x);
 
 // Once when an enumeration that started has ended, with the last expansion found.
 void voir_derniere(Calcul& k, const Denominateurs& x0);
+
+// In all mode, expansions found in a row, each a line of denominators ending
+// in '\n', numbered from sol + 1: writes at once the bytes voir_solution would
+// write for each, and counts them. False, with nothing done, when it cannot:
+// not in all mode, a heading due, or numbers past 2^62.
+bool voir_toutes(Calcul& k, std::string_view lignes);
 
 // In interval mode, c expansions found in a row, numbered from sol + 1: writes
 // what c calls of voir_solution would and counts them, given the first and the

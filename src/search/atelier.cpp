@@ -8,6 +8,7 @@
 // then runs itself.
 #include "search/atelier.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "display/pagination.hpp"
 #include "display/solution.hpp"
@@ -308,6 +312,14 @@ void Atelier::terminer(Unite& u, PuitsUnite& p, Parcours::Fin fin, std::vector<D
 // The lines of one published piece, each handed to the paging in turn.
 void Atelier::compter(const std::string& lignes, std::optional<std::string>& derniere, bool& fin) {
   Recherche& r = k_.r;
+  if (lignes.empty()) return;
+  if (voir_toutes(k_, lignes)) {
+    const std::size_t fin_avant = lignes.size() - 1;
+    const std::size_t avant = lignes.rfind('\n', fin_avant - 1);
+    const std::size_t debut_derniere = avant == std::string::npos || fin_avant == 0 ? 0 : avant + 1;
+    derniere = lignes.substr(debut_derniere, fin_avant - debut_derniere);
+    return;
+  }
   const char* debut = lignes.data();
   const char* const bout = debut + lignes.size();
   const char* ligne = debut;

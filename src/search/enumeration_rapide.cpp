@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr long long delai_avant_fils_ms = 5;
+constexpr long long delai_avant_fils_ms = 2;
 constexpr unsigned passes_par_controle = 256;
 // Orders beyond this are searched on one thread: every unit copies its prefix.
-constexpr std::size_t ordre_parallele_max = 4096;
+constexpr std::size_t ordre_parallele_max = 64;
 
 long long maintenant_ms() {
   timespec t{};
