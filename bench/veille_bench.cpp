@@ -34,7 +34,9 @@ void compter(benchmark::State& etat, const char* reponses, Methode methode, bool
     std::istringstream entree(reponses);
     std::ostream sortie(&nul);
     Console console{entree, sortie, veillee ? &veille : nullptr};
-    benchmark::DoNotOptimize(programme(console, methode));
+    Moteur moteur(methode);
+    moteur.fils = 1;  // where the watch is polled in the loop itself
+    benchmark::DoNotOptimize(programme(console, moteur));
     sortie.flush();
   }
   dup2(erreurs, 2);
