@@ -37,7 +37,9 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   x_[b_] = depart.haut;
   i_ = b_;
   fixer(b_);
+  // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
+    if (!pas()) return arrete_ ? Fin::arretee : Fin::epuisee;
     if (--avant_controle == 0) {
       avant_controle = periode_;
       const Puits::Suite s = puits.controle();
@@ -47,7 +49,6 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
         return Fin::coupee;
       }
     }
-    if (!pas()) return arrete_ ? Fin::arretee : Fin::epuisee;
   }
 }
 
