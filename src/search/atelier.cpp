@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <flint/flint.h>
+
 #include "display/pagination.hpp"
 #include "display/solution.hpp"
 #include "search/equipe.hpp"
@@ -247,6 +249,11 @@ void Atelier::travailler() {
     executer(*u, l, parcours);
   }
   if (parcours) libres_.push_back(std::move(parcours));
+  // FLINT keeps caches per thread, which a thread of oneTBB would otherwise
+  // carry to its end, or lose there.
+  l.unlock();
+  flint_cleanup();
+  l.lock();
   --taches_;
   reveil_.notify_all();
 }
