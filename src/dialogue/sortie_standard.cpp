@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogue/horloge.hpp"
+#include "common/horloge.hpp"
 #include "dialogue/ligne_etat.hpp"
 
 namespace {

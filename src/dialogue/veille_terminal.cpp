@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dialogue/horloge.hpp"
+#include "common/horloge.hpp"
 
 namespace {
 

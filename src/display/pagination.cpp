@@ -95,7 +95,7 @@ void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const D
     else if (rang == c)
       solution(k.console.sortie, numeros[j], r.nn, dernier, r.n2);
     else
-      solution(k.console.sortie, numeros[j], r.nn, DenominateursTexte(textes[suivant++]), r.n2);
+      solution(k.console.sortie, numeros[j], r.nn, DenominateursTexte(textes.at(suivant++)), r.n2);
     r.sol0 = numeros[j];
   }
   r.sol = fin;

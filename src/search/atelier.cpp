@@ -23,6 +23,7 @@
 
 #include <flint/flint.h>
 
+#include "common/horloge.hpp"
 #include "display/pagination.hpp"
 #include "display/solution.hpp"
 #include "search/equipe.hpp"
@@ -34,6 +35,11 @@ constexpr std::size_t octets_par_unite = std::size_t{1} << 17;
 constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
 constexpr std::uint64_t comptes_par_unite = std::uint64_t{1} << 16;
 constexpr unsigned passes_par_controle = 256;
+// A unit the join runs itself is cut this soon, so that it shows its lines,
+// asks the paging question and hears Ctrl-C as the single-threaded search does.
+constexpr long long jointure_ms = 10;
+// What a finished counting unit weighs against the budget while it waits.
+constexpr std::size_t poids_unite_comptee = 512;
 // Tests' tiny units: every pass is cut for the first units of a search, then
 // a unit writes a line or counts a few expansions at most.
 constexpr std::size_t coupes_petites = 500;
@@ -53,6 +59,7 @@ struct Unite {
   std::vector<std::string> morceaux; // lines published, not yet joined
   std::uint64_t compte = 0;         // counting units: expansions found,
   std::string premier, dernier;     // and the first and last of them
+  std::size_t poids = 0;            // what it counts for in the budget once finished
   Unite* suivant = nullptr;
 };
 
@@ -75,7 +82,8 @@ class Atelier;
 // Where a thread's unit sends its expansions.
 class PuitsUnite final : public Puits {
  public:
-  PuitsUnite(Atelier& a, Unite& u, std::size_t n) : a_(a), u_(u), n_(n) {
+  PuitsUnite(Atelier& a, Unite& u, std::size_t n, bool par_la_jointure)
+      : a_(a), u_(u), n_(n), par_la_jointure_(par_la_jointure), debut_ms_(horloge_ms()) {
     if (u.compter) dernier_.resize(n + 1);
   }
   bool recevoir(const std::vector<Entier>& x) override {
@@ -84,8 +92,10 @@ class PuitsUnite final : public Puits {
       if (compte_ == 1) ecrire_denominateurs(premier_, n_, x);
       for (std::size_t j = 1; j <= n_; ++j) dernier_[j] = x[j];
     } else {
+      const std::size_t avant = texte_.size();
       ecrire_denominateurs(texte_, n_, x);
       texte_ += '\n';
+      ecrits_ += texte_.size() - avant;
     }
     return true;
   }
@@ -95,7 +105,10 @@ class PuitsUnite final : public Puits {
   Atelier& a_;
   Unite& u_;
   const std::size_t n_;
+  const bool par_la_jointure_;
+  const long long debut_ms_;
   std::uint64_t compte_ = 0, passes_ = 0;
+  std::size_t ecrits_ = 0;  // bytes of lines written, published or not
   std::string texte_, premier_;
   std::vector<Entier> dernier_;
 };
@@ -154,8 +167,9 @@ class Atelier {
     }
     if (petites_ && unites_vues_.load(std::memory_order_relaxed) < coupes_petites) return Puits::Suite::couper;
     if (p.u_.compter ? p.compte_ >= (petites_ ? comptes_petits : comptes_par_unite)
-                     : p.texte_.size() >= (petites_ ? octets_petits : octets_par_unite))
+                     : p.ecrits_ >= (petites_ ? octets_petits : octets_par_unite))
       return Puits::Suite::couper;
+    if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Puits::Suite::couper;
     // Threads without work: hand the rest out, once the unit has done some.
     p.passes_ += periode_;
     if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) == 0 &&
@@ -168,7 +182,8 @@ class Atelier {
  private:
   static void tache(void* atelier) { static_cast<Atelier*>(atelier)->travailler(); }
   void travailler();
-  void executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_ptr<Parcours>& parcours);
+  void executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_ptr<Parcours>& parcours,
+                bool par_la_jointure = false);
   void terminer(Unite& u, PuitsUnite& p, Parcours::Fin fin, std::vector<Depart>& suite);
   Unite* choisir();
   void ajouter_prete(Unite* u) {
@@ -185,7 +200,7 @@ class Atelier {
   }
   void etats_vus() {
     prets_vus_.store(prets_.size(), std::memory_order_relaxed);
-    en_cours_vus_.store(en_cours_, std::memory_order_relaxed);
+    en_cours_vus_.store(en_cours_ - jointure_, std::memory_order_relaxed);
   }
 
   Calcul& k_;
@@ -201,6 +216,7 @@ class Atelier {
   Unite* tete_ = nullptr;
   std::set<Unite*, AvantDansLArbre> prets_;
   std::size_t en_cours_ = 0, taches_ = 0, octets_ = 0;
+  std::size_t jointure_ = 0;  // 1 while the join runs a unit itself
   bool compter_ = false;  // units started now count
   std::exception_ptr erreur_;
   std::vector<std::unique_ptr<Parcours>> libres_;
@@ -221,8 +237,14 @@ Unite* Atelier::choisir() {
 
 void Atelier::relancer() {
   while (!arret_ && taches_ < fils_ && taches_ < en_cours_ + prets_.size() && choisir()) {
-    ++taches_;
-    equipe_.lancer(&Atelier::tache, this);
+    try {
+      equipe_.lancer(&Atelier::tache, this);
+    } catch (...) {
+      if (!erreur_) erreur_ = std::current_exception();
+      arret_ = true;
+      return;
+    }
+    ++taches_;  // under the lock, so before the task can end
   }
 }
 
@@ -248,7 +270,11 @@ void Atelier::travailler() {
     if (!u) break;
     executer(*u, l, parcours);
   }
-  if (parcours) libres_.push_back(std::move(parcours));
+  try {
+    if (parcours) libres_.push_back(std::move(parcours));
+  } catch (const std::bad_alloc&) {
+    parcours.reset();
+  }
   // FLINT keeps caches per thread, which a thread of oneTBB would otherwise
   // carry to its end, or lose there.
   l.unlock();
@@ -259,11 +285,13 @@ void Atelier::travailler() {
 }
 
 // Runs a ready unit; called and returns with the lock held.
-void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_ptr<Parcours>& parcours) {
+void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_ptr<Parcours>& parcours,
+                       bool par_la_jointure) {
   u.etat = Unite::Etat::en_cours;
   u.compter = compter_;
   prets_.erase(&u);
   ++en_cours_;
+  if (par_la_jointure) jointure_ = 1;
   etats_vus();
   if (!parcours && !libres_.empty()) {
     parcours = std::move(libres_.back());
@@ -276,7 +304,7 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   std::optional<PuitsUnite> puits;
   try {
     if (!parcours) parcours = nouveau_parcours();
-    puits.emplace(*this, u, n_);
+    puits.emplace(*this, u, n_, par_la_jointure);
     fin = parcours->parcourir(u.depart, *puits, suite);
   } catch (...) {
     erreur = std::current_exception();
@@ -291,6 +319,7 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   if (erreur_) arret_ = true;
   u.etat = Unite::Etat::finie;
   --en_cours_;
+  jointure_ = 0;
   etats_vus();
   if (u.tete.load(std::memory_order_relaxed)) reveil_.notify_all();
   relancer();
@@ -304,6 +333,8 @@ void Atelier::terminer(Unite& u, PuitsUnite& p, Parcours::Fin fin, std::vector<D
     u.compte = p.compte_;
     u.premier = std::move(p.premier_);
     if (p.compte_ > 0) ecrire_denominateurs(u.dernier, n_, p.dernier_);
+    u.poids = poids_unite_comptee + u.premier.size() + u.dernier.size();
+    octets_ += u.poids;
   }
   if (fin != Parcours::Fin::coupee) return;
   Unite* apres = &u;
@@ -372,7 +403,7 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
     u->tete.store(true, std::memory_order_release);
     if (u->etat == Unite::Etat::prete) {
       // No thread has taken it (the budget, or no thread free): run it here.
-      executer(*u, l, rejoueur_);
+      executer(*u, l, rejoueur_, true);
       continue;
     }
     if (u->morceaux.empty() && u->etat != Unite::Etat::finie) {
@@ -410,6 +441,7 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
     }
     l.lock();
     if (finie && !fin) {
+      octets_ -= u->poids;
       tete_ = u->suivant;
       delete u;
     }

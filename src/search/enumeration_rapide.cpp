@@ -4,11 +4,10 @@
 // searches thus never start a thread.
 #include "search/enumeration_rapide.hpp"
 
-#include <time.h>
-
 #include <memory>
 #include <new>
 
+#include "common/horloge.hpp"
 #include "display/pagination.hpp"
 #include "search/atelier.hpp"
 #include "search/enumeration.hpp"
@@ -23,16 +22,10 @@ constexpr unsigned passes_par_controle = 256;
 // Orders beyond this are searched on one thread: every unit copies its prefix.
 constexpr std::size_t ordre_parallele_max = 64;
 
-long long maintenant_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 class PuitsDirect final : public Puits {
  public:
   PuitsDirect(Calcul& k, const Parcours& parcours, bool relais, bool tout_de_suite)
-      : k_(k), parcours_(parcours), relais_(relais), tout_de_suite_(tout_de_suite), debut_ms_(maintenant_ms()) {}
+      : k_(k), parcours_(parcours), relais_(relais), tout_de_suite_(tout_de_suite), debut_ms_(horloge_ms()) {}
 
   bool recevoir(const std::vector<Entier>& x) override {
     Recherche& r = k_.r;
@@ -44,7 +37,7 @@ class PuitsDirect final : public Puits {
 
   Suite controle() override {
     if (interrompue()) return Suite::arreter;
-    if (relais_ && (tout_de_suite_ || maintenant_ms() - debut_ms_ >= delai_avant_fils_ms)) return Suite::couper;
+    if (relais_ && (tout_de_suite_ || horloge_ms() - debut_ms_ >= delai_avant_fils_ms)) return Suite::couper;
     return Suite::continuer;
   }
 
