@@ -46,8 +46,8 @@ tm send-keys -t egyptiens C-c
 repondre "$FIN" 1
 
 calcul 3 1 2 2 0
-verifier_lignes '6  :  3  |  7  |  42  |'
 attendre_question "$FIN"
+verifier_lignes '6  :  3  |  7  |  42  |'
 ecran | grep -qF -- 'recherche :' && echec "status line left on the screen"
 ecran | grep -qF -- '^C' && echec "echo of Ctrl-C left on the screen"
 tm send-keys -t egyptiens C-c
