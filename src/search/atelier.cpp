@@ -34,7 +34,6 @@ namespace {
 constexpr std::size_t octets_par_unite = std::size_t{1} << 17;
 constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
 constexpr std::uint64_t comptes_par_unite = std::uint64_t{1} << 16;
-constexpr unsigned passes_par_controle = 256;
 // A unit the join runs itself is cut this soon, so that it shows its lines,
 // asks the paging question and hears Ctrl-C as the single-threaded search does.
 constexpr long long jointure_ms = 10;
@@ -86,11 +85,11 @@ class PuitsUnite final : public Puits {
       : a_(a), u_(u), n_(n), par_la_jointure_(par_la_jointure), debut_ms_(horloge_ms()) {
     if (u.compter) dernier_.resize(n + 1);
   }
-  bool recevoir(const std::vector<Entier>& x) override {
+  bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
     ++compte_;
     if (u_.compter) {
       if (compte_ == 1) ecrire_denominateurs(premier_, n_, x);
-      for (std::size_t j = 1; j <= n_; ++j) dernier_[j] = x[j];
+      copier_developpement(x, prefixe_neuf || compte_ == 1, dernier_);
     } else {
       const std::size_t avant = texte_.size();
       ecrire_denominateurs(texte_, n_, x);
@@ -118,7 +117,7 @@ class PuitsExtraction final : public Puits {
  public:
   PuitsExtraction(const std::vector<std::uint64_t>& rangs, std::vector<std::string>& textes, std::size_t n)
       : rangs_(rangs), textes_(textes), n_(n) {}
-  bool recevoir(const std::vector<Entier>& x) override {
+  bool recevoir(const std::vector<Entier>& x, bool) override {
     if (++compte_ != rangs_[suivant_]) return true;
     ecrire_denominateurs(textes_.emplace_back(), n_, x);
     return ++suivant_ < rangs_.size();
@@ -193,7 +192,7 @@ class Atelier {
   }
   void relancer();
   void publier(PuitsUnite& p);
-  void compter(const std::string& lignes, std::optional<std::string>& derniere, bool& fin);
+  void joindre_lignes(const std::string& lignes, std::optional<std::string>& derniere, bool& fin);
   bool veiller(const Unite& u);
   std::unique_ptr<Parcours> nouveau_parcours() const {
     return std::make_unique<Parcours>(k_.d, n_, k_.r.z, reglage_, periode_);
@@ -348,7 +347,7 @@ void Atelier::terminer(Unite& u, PuitsUnite& p, Parcours::Fin fin, std::vector<D
 }
 
 // The lines of one published piece, each handed to the paging in turn.
-void Atelier::compter(const std::string& lignes, std::optional<std::string>& derniere, bool& fin) {
+void Atelier::joindre_lignes(const std::string& lignes, std::optional<std::string>& derniere, bool& fin) {
   Recherche& r = k_.r;
   if (lignes.empty()) return;
   if (voir_toutes(k_, lignes)) {
@@ -420,7 +419,7 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
     relancer();
     l.unlock();
     for (const std::string& m : morceaux) {
-      compter(m, derniere, fin);
+      joindre_lignes(m, derniere, fin);
       if (fin) break;
     }
     if (!fin && finie && u->compter && u->compte > 0) {

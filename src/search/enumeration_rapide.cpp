@@ -18,7 +18,6 @@
 namespace {
 
 constexpr long long delai_avant_fils_ms = 2;
-constexpr unsigned passes_par_controle = 256;
 // Orders beyond this are searched on one thread: every unit copies its prefix.
 constexpr std::size_t ordre_parallele_max = 64;
 
@@ -27,10 +26,10 @@ class PuitsDirect final : public Puits {
   PuitsDirect(Calcul& k, const Parcours& parcours, bool relais, bool tout_de_suite)
       : k_(k), parcours_(parcours), relais_(relais), tout_de_suite_(tout_de_suite), debut_ms_(horloge_ms()) {}
 
-  bool recevoir(const std::vector<Entier>& x) override {
+  bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
     Recherche& r = k_.r;
     r.sol += 1;
-    for (std::size_t j = 1; j <= r.nn; ++j) r.x0[j] = x[j];
+    copier_developpement(x, prefixe_neuf, r.x0);
     voir_solution(k_, DenominateursTableau(r.nn, x));
     return r.i != 0;
   }

@@ -21,6 +21,7 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
   arrete_ = false;
+  prefixe_neuf_ = true;
   b_ = depart.b;
   for (std::size_t l = 1; l < b_; ++l) x_[l] = depart.prefixe[l];
   Niveau& racine = niveaux_[b_ - 1];
@@ -85,6 +86,7 @@ void Parcours::fixer(std::size_t j) {
   const Niveau& haut = niveaux_[j - 1];
   _fmpq_sub(v.p.get(), v.q.get(), haut.p.get(), haut.q.get(), un().get(), x_[j].get());
   v.etat = 0;
+  prefixe_neuf_ = true;
 }
 
 // The next smaller value of the deepest level of the unit that has one.
@@ -113,7 +115,11 @@ bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) 
 }
 
 // An expansion: x[n − 1] and x[n] are in place.
-bool Parcours::recevoir() { return puits_->recevoir(x_); }
+bool Parcours::recevoir() {
+  const bool neuf = prefixe_neuf_;
+  prefixe_neuf_ = false;
+  return puits_->recevoir(x_, neuf);
+}
 
 // The factorisation of the denominator at depth j, from the one above; the
 // unit's first level has no level above and is factored whole. `a_tout_prix`

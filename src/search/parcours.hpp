@@ -24,12 +24,17 @@ struct Depart {
   int f_etat = 0;               // 1 known, −1 too costly to find, 0 not tried
 };
 
+// Passes between two checks of a unit by its sink: a few hundred passes are a
+// fraction of a millisecond, often enough to stop or hand work out promptly.
+constexpr unsigned passes_par_controle = 256;
+
 // Where the expansions of a unit go, and who decides when it stops.
 class Puits {
  public:
   enum class Suite { continuer, couper, arreter };
-  // An expansion, x[1..n]. False stops the unit.
-  virtual bool recevoir(const std::vector<Entier>& x) = 0;
+  // An expansion, x[1..n]; `prefixe_neuf` when x[1..n−2] differ from those
+  // of the expansion before. False stops the unit.
+  virtual bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) = 0;
   // Every `periode` passes, at a point where the unit can be cut.
   virtual Suite controle() = 0;
   // Now and then inside a long two-term solve, where it cannot: false stops.
@@ -80,6 +85,7 @@ class Parcours final : public Receveur {
   std::size_t b_ = 1, i_ = 0;
   Puits* puits_ = nullptr;
   bool arrete_ = false;
+  bool prefixe_neuf_ = true;  // x[1..n−2] changed since the last expansion
   DeuxTermes solveur_;
   Elagage elagage_;
   Factoriseur facteurs_;
@@ -87,4 +93,10 @@ class Parcours final : public Receveur {
 };
 
 // Memory the fast search keeps per level, on top of the four arrays of an order.
+// Copies an expansion x[1..n] into y, the prefix x[1..n−2] only when it is new.
+inline void copier_developpement(const std::vector<Entier>& x, bool prefixe_neuf, std::vector<Entier>& y) {
+  const std::size_t n = x.size() - 2;
+  for (std::size_t j = prefixe_neuf || n < 2 ? 1 : n - 1; j <= n; ++j) y[j] = x[j];
+}
+
 inline std::size_t octets_rapides_par_niveau() { return sizeof(Parcours::Niveau) + 3 * sizeof(Entier); }
