@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/rationnel.hpp"
-#include "dialogue/lire_entier.hpp"
+#include "arithmetique/rationnel.hpp"
+#include "console/lire_entier.hpp"
 
 namespace {
 

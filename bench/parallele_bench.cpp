@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dialogue/programme.hpp"
+#include "machine/processeurs.hpp"
 #include "releve.hpp"
-#include "search/processeurs.hpp"
 
 namespace {
 

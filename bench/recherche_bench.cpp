@@ -15,54 +15,65 @@
 
 namespace {
 
+enum class Comparee { rapide, reference, sans_elagage };
+
+Moteur moteur_de(Comparee c) {
+  switch (c) {
+    case Comparee::reference: return Methode::reference;
+    case Comparee::sans_elagage: return Reglage{Strategie::choix, false, false};
+    case Comparee::rapide: break;
+  }
+  return Methode::rapide;
+}
+
 struct Cas {
   const char* nom;
   const char* reponses;  // explanations, parameters, K, closing answer
   // What the fast search is compared with: the level loop, or itself without
   // the pruning by the maximum.
-  Methode comparee;
+  Comparee comparee;
   int rapide, repetitions_comparee;  // repetitions of each; 0: the compared one cannot finish
 };
 
-const char* suffixe(Methode m) {
+const char* suffixe(Comparee m) {
   switch (m) {
-    case Methode::rapide: return "/rapide";
-    case Methode::reference: return "/reference";
-    case Methode::rapide_sans_elagage: return "/sans_elagage";
-    default: return "/autre";
+    case Comparee::rapide: return "/rapide";
+    case Comparee::reference: return "/reference";
+    case Comparee::sans_elagage: return "/sans_elagage";
   }
+  return "/autre";
 }
 
 const Cas tous_les_cas[] = {
-    {"1/1_ordre7_type1_tout", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", Methode::reference, 5, 3},
-    {"1/1_ordre7_type2_tout", "0\n7\n1\n1\n2\n0\n0\n0\n0\n0\n", Methode::reference, 5, 3},
-    {"732/733_ordre0_type2_tout", "0\n0\n732\n733\n2\n0\n0\n0\n0\n0\n0\n0\n", Methode::reference, 5, 3},
+    {"1/1_ordre7_type1_tout", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", Comparee::reference, 5, 3},
+    {"1/1_ordre7_type2_tout", "0\n7\n1\n1\n2\n0\n0\n0\n0\n0\n", Comparee::reference, 5, 3},
+    {"732/733_ordre0_type2_tout", "0\n0\n732\n733\n2\n0\n0\n0\n0\n0\n0\n0\n", Comparee::reference, 5, 3},
     // 1/1000 + 1/2001 + 1/(2^70 + 25) in order 3: remainders and denominators
     // past 2^64, the general path of the two-term solver.
     {"grands_ordre3_type1_tout",
-     "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", Methode::reference, 5,
+     "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", Comparee::reference, 5,
      3},
-    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", Methode::reference, 1, 0},
+    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::reference, 1, 0},
     // Counted under a maximum, with and without the pruning it allows.
     {"1/1_ordre8_type1_M10^6_K-10^12", "0\n8\n1\n1\n1\n0\n0\n1000000\n-1000000000000\n0\n",
-     Methode::rapide_sans_elagage, 1, 1},
+     Comparee::sans_elagage, 1, 1},
     {"1/1_ordre8_type2_M256_K-10^12", "0\n8\n1\n1\n2\n0\n0\n256\n-1000000000000\n0\n",
-     Methode::rapide_sans_elagage, 3, 3},
+     Comparee::sans_elagage, 3, 3},
     // 1/((2^89 − 1)(2^107 − 1)) in order 2: some 2^196 values of a, so q is
     // factored (fmpz_factor) whatever its size; 5 expansions.
     {"mersenne89x107_ordre2",
-     "0\n2\n1\n100433627766186892221372630609062766858404681029709092356097\n1\n0\n0\n0\n0\n0\n", Methode::reference,
+     "0\n2\n1\n100433627766186892221372630609062766858404681029709092356097\n1\n0\n0\n0\n0\n0\n", Comparee::reference,
      3, 0},
 };
 
-void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
+void calcul(benchmark::State& etat, const Cas* cas, Comparee methode) {
   std::filebuf nul;
   nul.open("/dev/null", std::ios::out);
   for (auto _ : etat) {
     std::istringstream entree(cas->reponses);
     std::ostream sortie(&nul);
     Console console{entree, sortie};
-    Moteur moteur(methode);
+    Moteur moteur = moteur_de(methode);
     moteur.fils = 1;  // the methods compared on one thread; bench_parallele compares thread counts
     benchmark::DoNotOptimize(programme(console, moteur));
     sortie.flush();
@@ -74,8 +85,8 @@ void calcul(benchmark::State& etat, const Cas* cas, Methode methode) {
 
 int main(int argc, char** argv) {
   for (const Cas& c : tous_les_cas) {
-    for (const Methode m : {Methode::rapide, c.comparee}) {
-      const int repetitions = m == Methode::rapide ? c.rapide : c.repetitions_comparee;
+    for (const Comparee m : {Comparee::rapide, c.comparee}) {
+      const int repetitions = m == Comparee::rapide ? c.rapide : c.repetitions_comparee;
       if (repetitions == 0) continue;
       const std::string nom = std::string(c.nom) + suffixe(m);
       auto* b = benchmark::RegisterBenchmark(nom.c_str(), calcul, &c, m);

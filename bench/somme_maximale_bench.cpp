@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "common/rationnel.hpp"
-#include "search/ordres.hpp"
+#include "arithmetique/rationnel.hpp"
+#include "ordres/ordres.hpp"
 
 namespace {
 

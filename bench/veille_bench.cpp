@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "dialogue/ligne_etat.hpp"
 #include "dialogue/programme.hpp"
-#include "dialogue/sortie_standard.hpp"
-#include "dialogue/veille_terminal.hpp"
+#include "terminal/ligne_etat.hpp"
+#include "terminal/sortie_standard.hpp"
+#include "terminal/veille_terminal.hpp"
 
 namespace {
 

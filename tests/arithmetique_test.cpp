@@ -1,8 +1,8 @@
 // Entier and Rationnel around the points where fmpz changes representation.
 #include <gtest/gtest.h>
 
-#include "common/entier.hpp"
-#include "common/rationnel.hpp"
+#include "arithmetique/entier.hpp"
+#include "arithmetique/rationnel.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/entier.hpp"
-#include "common/rationnel.hpp"
+#include "arithmetique/entier.hpp"
+#include "arithmetique/rationnel.hpp"
 #include "dialogue/programme.hpp"
 
 namespace {
@@ -261,8 +261,7 @@ struct Variante {
   const char* nom;
 };
 
-Moteur en_parallele(Methode methode, unsigned fils) {
-  Moteur m(methode);
+Moteur en_parallele(Moteur m, unsigned fils) {
   m.fils = fils;
   m.petites_unites = true;
   m.garder_les_fils = true;
@@ -272,18 +271,23 @@ Moteur en_parallele(Methode methode, unsigned fils) {
 TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
   Moteur rapide(Methode::rapide);
   rapide.garder_les_fils = true;
+  // The fast search held to each branch of the two-term solver in turn: always
+  // trying the range, always the divisors one by one, meeting in the middle,
+  // the general (fmpz) path for word-sized values, and that with the
+  // divisors; and without the pruning by the maximum.
+  const Reglage grands{Strategie::choix, true};
   const Variante variantes[] = {{rapide, "rapide"},
-                                {Methode::rapide_essais, "rapide_essais"},
-                                {Methode::rapide_diviseurs, "rapide_diviseurs"},
-                                {Methode::rapide_rencontre, "rapide_rencontre"},
-                                {Methode::rapide_grands, "rapide_grands"},
-                                {Methode::rapide_grands_diviseurs, "rapide_grands_diviseurs"},
-                                {Methode::rapide_sans_elagage, "rapide_sans_elagage"}};
+                                {Reglage{Strategie::essais}, "rapide_essais"},
+                                {Reglage{Strategie::diviseurs}, "rapide_diviseurs"},
+                                {Reglage{Strategie::rencontre}, "rapide_rencontre"},
+                                {grands, "rapide_grands"},
+                                {Reglage{Strategie::diviseurs, true}, "rapide_grands_diviseurs"},
+                                {Reglage{Strategie::choix, false, false}, "rapide_sans_elagage"}};
   // Each case also runs on one of these, in turn.
   const Variante paralleles[] = {{en_parallele(Methode::rapide, 2), "rapide_2_fils"},
                                  {en_parallele(Methode::rapide, 3), "rapide_3_fils"},
                                  {en_parallele(Methode::rapide, 8), "rapide_8_fils"},
-                                 {en_parallele(Methode::rapide_grands, 3), "rapide_grands_3_fils"}};
+                                 {en_parallele(grands, 3), "rapide_grands_3_fils"}};
   Tirage t(graine);
   int echecs = 0;
   for (int cas = 0; cas < nombre_de_cas && echecs < 5; ++cas) {

@@ -2,8 +2,8 @@
 // hand, at the edges: an expansion right on a bound keeps its value.
 #include <gtest/gtest.h>
 
-#include "common/rationnel.hpp"
-#include "search/elagage.hpp"
+#include "arithmetique/rationnel.hpp"
+#include "parcours/elagage.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "dialogue/lire_entier.hpp"
+#include "console/lire_entier.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // read: quotas, the lines of /proc/self/cgroup and of /proc/self/mountinfo.
 #include <gtest/gtest.h>
 
-#include "search/cgroupe.hpp"
-#include "search/processeurs.hpp"
+#include "machine/cgroupe.hpp"
+#include "machine/processeurs.hpp"
 
 namespace {
 

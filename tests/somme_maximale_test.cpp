@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "common/rationnel.hpp"
-#include "search/somme_maximale.hpp"
+#include "arithmetique/rationnel.hpp"
+#include "ordres/somme_maximale.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // (except the K question, whose blank line the caller writes).
 #include "dialogue/parametres.hpp"
 
-#include "common/rationnel.hpp"
-#include "dialogue/lire_entier.hpp"
+#include "arithmetique/rationnel.hpp"
+#include "console/lire_entier.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The questions of one calculation.
 #pragma once
 
-#include "common/console.hpp"
-#include "common/donnees.hpp"
+#include "calcul/donnees.hpp"
+#include "console/console.hpp"
 
 // Asks every parameter of one calculation, with its rule, and normalises them:
 // P/Q in lowest terms, T raised to 2 under a parity, the minimum made >= 1 and

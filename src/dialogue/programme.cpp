@@ -1,10 +1,10 @@
 // Start of the program and the loop over calculations.
 #include "dialogue/programme.hpp"
 
+#include "console/lire_entier.hpp"
 #include "dialogue/banniere.hpp"
-#include "dialogue/lire_entier.hpp"
 #include "dialogue/parametres.hpp"
-#include "search/ordres.hpp"
+#include "ordres/ordres.hpp"
 
 int programme(Console& c, const Moteur& moteur) {
   try {

@@ -1,8 +1,8 @@
 // The whole conversation of one run: banner, explanations, calculations.
 #pragma once
 
-#include "common/console.hpp"
-#include "search/methode.hpp"
+#include "console/console.hpp"
+#include "pilotes/moteur.hpp"
 
 // Runs the program on the given streams and returns its exit status: 0 when
 // the user chose the end, 1 when input ran out first.

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/rationnel.hpp"
-#include "dialogue/lire_entier.hpp"
+#include "arithmetique/rationnel.hpp"
+#include "console/lire_entier.hpp"
 #include "dialogue/programme.hpp"
 #include "verifier.hpp"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/lire_entier.hpp"
+#include "console/lire_entier.hpp"
 #include "verifier.hpp"
 
 namespace {

@@ -1,0 +1,102 @@
+// The four display modes: K = 0 all, K > 0 pages of K, K < -1 every -K-th,
+// K = -1 stop.
+#include "affichage/pagination.hpp"
+
+#include <charconv>
+
+#include "console/lire_entier.hpp"
+
+void debut_pagination(Calcul& k) {
+  k.r.K1 = k.d.K;
+  k.r.sol0 = 0;
+}
+
+void voir_solution(Calcul& k, const Denominateurs& x) {
+  Recherche& r = k.r;
+  Entier& K = k.d.K;
+  std::ostream& out = k.console.sortie;
+  if (K == 0) {
+    solution(out, r.sol, r.nn, x, r.n2);
+  } else if (K < -1) {
+    if (r.sol == 1 || r.sol.est_multiple_de(K)) {
+      solution(out, r.sol, r.nn, x, r.n2);
+      r.sol0 = r.sol;
+    }
+  } else if (K > 0) {
+    solution(out, r.sol, r.nn, x, r.n2);
+    if (r.sol >= r.K1) {
+      out << " \n";
+      Veille* veille = k.console.veille;
+      if (veille) veille->avant_question();
+      K = lire_entier(k.console,
+                      "  Voir les solutions  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (de K en K)  |  K = -1 (Fin du calcul) ] , K ? : ");
+      if (veille) veille->apres_question();
+      out << " \n";
+      if (K > 0)
+        r.K1 += K;
+      else if (K == -1)
+        r.i = 0;
+    }
+  }
+}
+
+bool voir_toutes(Calcul& k, std::string_view lignes) {
+  Recherche& r = k.r;
+  if (k.d.K != 0 || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
+  std::uint64_t sol = fmpz_get_ui(r.sol.get());
+  if (sol + lignes.size() >= (std::uint64_t{1} << 62)) return false;
+  static thread_local std::string tampon;
+  tampon.clear();
+  for (std::size_t debut = 0; debut < lignes.size();) {
+    const std::size_t fin = lignes.find('\n', debut);
+    char chiffres[24];
+    tampon.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, ++sol).ptr);
+    tampon += "  :  ";
+    tampon.append(lignes.substr(debut, fin - debut));
+    tampon += " \n";
+    debut = fin + 1;
+  }
+  k.console.sortie.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
+  fmpz_set_ui(r.sol.get(), sol);
+  return true;
+}
+
+void voir_derniere(Calcul& k, const Denominateurs& x0) {
+  if (k.d.K < -1 && k.r.sol0 != k.r.sol) solution(k.console.sortie, k.r.sol, k.r.nn, x0, k.r.n2);
+}
+
+void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const Denominateurs& dernier,
+               const Extraction& extraire) {
+  Recherche& r = k.r;
+  const Entier pas = -k.d.K;  // at least 2
+  const Entier debut = r.sol;
+  Entier fin = debut;
+  fin += c;
+  // The numbers shown: 1, and the multiples of -K; their ranks in the block.
+  std::vector<Entier> numeros;
+  if (debut == 0 && c > 0) numeros.emplace_back(1);
+  Entier m = quotient(debut, pas);
+  m += 1;
+  m *= pas;
+  for (; m <= fin; m += pas) numeros.push_back(m);
+  std::vector<std::uint64_t> rangs, autres;
+  for (const Entier& v : numeros) {
+    Entier rang = v - debut;
+    rangs.push_back(fmpz_get_ui(rang.get()));
+    if (rangs.back() != 1 && rangs.back() != c) autres.push_back(rangs.back());
+  }
+  std::vector<std::string> textes;
+  if (!autres.empty()) extraire(autres, textes);
+  std::size_t suivant = 0;
+  for (std::size_t j = 0; j < numeros.size(); ++j) {
+    const std::uint64_t rang = rangs[j];
+    if (rang == 1)
+      solution(k.console.sortie, numeros[j], r.nn, premier, r.n2);
+    else if (rang == c)
+      solution(k.console.sortie, numeros[j], r.nn, dernier, r.n2);
+    else
+      solution(k.console.sortie, numeros[j], r.nn, DenominateursTexte(textes.at(suivant++)), r.n2);
+    r.sol0 = numeros[j];
+  }
+  r.sol = fin;
+}

@@ -1,0 +1,20 @@
+// The parameters of one calculation, as the dialogue collected and normalised them.
+#pragma once
+
+#include "arithmetique/entier.hpp"
+
+struct Donnees {
+  Entier P, Q;      // target fraction, lowest terms, both >= 1
+  Entier n;         // order; 0 asks for the smallest order
+  unsigned T = 0;   // 0 Type 1, 1 Type 2, 2 Type 2 under a parity: also the smallest gap
+  unsigned Parite = 0;  // 0 any, 1 odd, 2 even
+  Entier m;         // minimum for x1, >= 1 and of the chosen parity
+  Entier M;         // maximum for every denominator, 0 for none
+  Entier minn, maxn;  // smallest and largest order to try, 0 for none
+  Entier K;         // display mode of the paging
+};
+
+// A value the parity of the calculation forbids.
+inline bool mauvaise_parite(const Donnees& d, const Entier& v) {
+  return (d.Parite == 1 && v.est_pair()) || (d.Parite == 2 && !v.est_pair());
+}

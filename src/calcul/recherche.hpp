@@ -1,0 +1,28 @@
+// The state of the search of one calculation: order loop, enumeration and paging.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "arithmetique/entier.hpp"
+#include "arithmetique/rationnel.hpp"
+
+class Equipe;
+
+struct Recherche {
+  Entier n2;               // order as entered; 0 in smallest-order mode
+  Entier n;                // order being searched
+  std::size_t nn = 0;      // n as an index, valid once the arrays of the order are built
+  int stop1 = 0;           // 1: no further order
+  Entier sol;              // expansions found so far in the calculation
+  std::vector<Entier> x, x0, Max, Min;  // n + 2 entries each, indexes 1..n used
+  unsigned z = 1;          // step between candidates of a level
+  std::size_t i = 0;       // depth: denominators fixed; 0 ends the enumeration
+  Rationnel reste;         // p/q = P/Q - (1/x[1] + ... + 1/x[i]), in the plain loop only
+  Entier sol0, K1;         // paging counters
+  std::shared_ptr<Equipe> equipe;  // the calculation's threads, once a search has needed them
+
+  const Entier& p() const { return reste.numerateur(); }
+  const Entier& q() const { return reste.denominateur(); }
+};

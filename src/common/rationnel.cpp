@@ -1,6 +1,0 @@
-// Construction of a Rationnel in canonical form.
-#include "common/rationnel.hpp"
-
-Rationnel::Rationnel(const Entier& a, const Entier& b) : p_(a), q_(b) {
-  _fmpq_canonicalise(p_.get(), q_.get());
-}

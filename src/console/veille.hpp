@@ -1,0 +1,38 @@
+// What a long search polls and reports to now and then, always from the
+// thread that talks to the user: whether the user has asked to stop the
+// calculation (Ctrl-C at a terminal), and how far the search has got. The
+// program's console provides one; without it a search runs unwatched.
+#pragma once
+
+#include "arithmetique/entier.hpp"
+
+// Where a search stands: the expansions found so far in the calculation, the
+// order being searched and the value of x1 being explored, which goes from
+// x1_haut down to x1_bas.
+struct Avancement {
+  const Entier& trouves;
+  const Entier& n;
+  const Entier& x1;
+  const Entier& x1_haut;
+  const Entier& x1_bas;
+};
+
+class Veille {
+ public:
+  // Around the search of a calculation (the order loop): in between, Ctrl-C
+  // stops the calculation instead of the program.
+  virtual void debut_recherche() {}
+  virtual void fin_recherche() {}
+  // Around a question asked during a search (the paging question), while
+  // Ctrl-C ends the program as at any question.
+  virtual void avant_question() {}
+  virtual void apres_question() {}
+  // True once the user has asked to stop the current calculation.
+  virtual bool interrompue() { return false; }
+  // Called every few milliseconds during a search; the console decides
+  // whether and when to show it.
+  virtual void avancement(const Avancement&) {}
+
+ protected:
+  ~Veille() = default;
+};

@@ -1,0 +1,500 @@
+// The two-term solver: word arithmetic (unsigned __int128 for q² and b) while
+// q fits in 62 bits, fmpz beyond. Trying the range hands each pair over as it
+// is found; the divisors of a window are all found first, then handed over in
+// decreasing a, the order in which the level loop would find them.
+#include "deux_termes/deux_termes.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Relative costs in hundredths, tuned on whole runs of 1/1 in orders 7 and 8
+// (bench_recherche): trying one value of a takes two word divisions, a divisor
+// of the window about a third of that; below `seuil_factorisation` values,
+// trying them beats even factoring q. The timings are flat around these values.
+// Counts are whole numbers that saturate: the estimate needs no more.
+constexpr std::uint64_t cout_essai = 100;
+constexpr std::uint64_t cout_diviseur = 35;
+constexpr std::uint64_t seuil_factorisation = 24;
+// Past this many divisors the window would take long to list before its
+// first pair comes out; trying the range gives the pairs as it goes.
+constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
+// Values of a tried between two questions to the receiver whether to go on.
+constexpr std::uint64_t essais_par_question = 1 << 16;
+// Past this many values of a, trying them takes longer than fmpz_factor on
+// any q it may have to split (seconds for two primes of 90 and 110 bits).
+constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
+// Meeting in the middle pays once p sorts out most divisors and there are
+// enough of them.
+constexpr std::uint64_t rencontre_p_min = 16;
+constexpr std::uint64_t rencontre_tau_min = 64;
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+// a·b, or the largest u64 when that overflows.
+inline u64 produit_sature(u64 a, u64 b) {
+  u64 r;
+  return __builtin_mul_overflow(a, b, &r) ? ~u64{0} : r;
+}
+
+bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
+u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
+
+// (a·b) mod n for a, b < n.
+inline u64 mulmod(u64 a, u64 b, u64 n) {
+#if defined(__x86_64__)
+  const u128 produit = static_cast<u128>(a) * b;
+  u64 quotient, reste;
+  __asm__("divq %4"
+          : "=a"(quotient), "=d"(reste)
+          : "a"(static_cast<u64>(produit)), "d"(static_cast<u64>(produit >> 64)), "rm"(n));
+  (void)quotient;
+  return reste;
+#else
+  return static_cast<u64>(static_cast<u128>(a) * b % n);
+#endif
+}
+
+}  // namespace
+
+bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
+                       unsigned z) {
+  d_ = &d;
+  z_ = z;
+  mot_ = !reglage_.grands && mot(p) && mot(q) && mot(Min) && mot(Max);
+  if (mot_) {
+    p_ = valeur(p);
+    q_ = valeur(q);
+    min_ = valeur(Min);
+    max_ = valeur(Max);
+    M_ = 0;
+    if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
+      mp_limb_t hi = 0, lo = 0;
+      fmpz_get_uiui(&hi, &lo, d.M.get());
+      M_ = (static_cast<u128>(hi) << 64) | lo;
+    }
+    if (reglage_.elagage) etroit_mot();
+    valeurs_ = max_ < min_ ? 0 : (max_ - min_) / z_ + 1;
+  } else {
+    p_g_ = &p;
+    q_g_ = &q;
+    min_g_ = &Min;
+    max_g_ = &Max;
+    if (reglage_.elagage) etroit_grand(p, q, Min, Max);
+    if (Max < *min_g_) {
+      valeurs_ = 0;
+    } else {
+      fmpz_sub(t_.get(), Max.get(), min_g_->get());
+      fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
+      valeurs_ = fmpz_cmp_ui(t_.get(), ~u64{0} - 1) >= 0 ? ~u64{0} : fmpz_get_ui(t_.get()) + 1;
+    }
+  }
+  if (valeurs_ == 0) return false;
+  switch (reglage_.strategie) {
+    case Strategie::essais: return false;
+    case Strategie::diviseurs:
+    case Strategie::rencontre: return true;
+    case Strategie::choix: break;
+  }
+  return valeurs_ > seuil_factorisation;
+}
+
+// b <= M', the largest value of the parity up to M, leaves 1/a = p/q − 1/b
+// at most p/q − 1/M', so a >= q·M'/(p·M' − q): Min rises to that, on the
+// grid of Max.
+void DeuxTermes::etroit_mot() {
+  const Donnees& d = *d_;
+  if (d.M == 0 || !mot(d.M) || max_ < min_) return;
+  const u64 M = valeur(d.M) - (mauvaise_parite(d, d.M) ? 1 : 0);
+  const u128 pM = static_cast<u128>(p_) * M;
+  if (pM <= q_) {
+    min_ = max_ + 1;
+    return;
+  }
+  const u128 w = pM - q_;
+  const u128 bas = (static_cast<u128>(q_) * M + w - 1) / w;
+  if (bas <= min_) return;
+  if (bas > max_) {
+    min_ = max_ + 1;
+    return;
+  }
+  min_ = static_cast<u64>(bas) + (max_ - static_cast<u64>(bas)) % z_;
+}
+
+void DeuxTermes::etroit_grand(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max) {
+  const Donnees& d = *d_;
+  if (d.M == 0 || Max < Min) return;
+  s_ = d.M;
+  if (mauvaise_parite(d, s_)) s_ -= 1;
+  fmpz_mul(t_.get(), p.get(), s_.get());
+  t_ -= q;
+  if (t_.signe() <= 0) {
+    min_etroit_g_ = Max;
+    min_etroit_g_ += 1;
+  } else {
+    fmpz_mul(s_.get(), q.get(), s_.get());
+    fmpz_cdiv_q(s_.get(), s_.get(), t_.get());
+    if (s_ <= Min) return;
+    if (z_ == 2 && s_.est_pair() != Max.est_pair()) s_ += 1;
+    min_etroit_g_ = s_;
+  }
+  min_g_ = &min_etroit_g_;
+}
+
+bool DeuxTermes::factoriser_a_tout_prix() const {
+  return reglage_.strategie != Strategie::essais && valeurs_ > essais_au_plus;
+}
+
+bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
+  u64 tau = 1;
+  for (std::size_t j = 0; j < f.nombre; ++j) tau = produit_sature(tau, 2 * f.exposants[j] + 1);
+  if (reglage_.strategie != Strategie::choix) return tau <= diviseurs_au_plus;
+  return tau <= diviseurs_au_plus &&
+         static_cast<u128>((tau + 1) / 2) * cout_diviseur < static_cast<u128>(valeurs_) * cout_essai;
+}
+
+bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
+  if (valeurs_ == 0) return true;
+  a_sortie_ = &a;
+  b_sortie_ = &b;
+  receveur_ = &receveur;
+  const bool diviseurs = f != nullptr && reglage_.strategie != Strategie::essais && diviseurs_moins_chers(*f);
+  if (mot_) return diviseurs ? diviseurs_mot(*f) : essayer_mot();
+  return diviseurs ? diviseurs_grand(*f) : essayer_grand();
+}
+
+// --- Word path -------------------------------------------------------------
+
+bool DeuxTermes::convient_mot(u64 a, u128 b) const {
+  const Donnees& d = *d_;
+  if ((d.Parite == 1 && (b & 1) == 0) || (d.Parite == 2 && (b & 1) == 1)) return false;
+  if (M_ != 0 && b > M_) return false;
+  return b >= static_cast<u128>(a) + d.T;
+}
+
+bool DeuxTermes::emettre_mot(u64 a, u128 b) {
+  fmpz_set_ui(a_sortie_->get(), a);
+  fmpz_set_uiui(b_sortie_->get(), static_cast<mp_limb_t>(b >> 64), static_cast<mp_limb_t>(b));
+  return receveur_->recevoir();
+}
+
+bool DeuxTermes::essayer_mot() {
+  u64 avant_question = essais_par_question;
+  for (u64 a = max_;; a -= z_) {
+    if (--avant_question == 0) {
+      if (!receveur_->continuer()) return false;
+      avant_question = essais_par_question;
+    }
+    const u64 t = p_ * a - q_;  // 1 <= t <= q, since p·a <= 2q < 2^63
+    const u64 r = q_ % t;
+    if (mulmod(r, r, t) == 0) {  // t divides q²
+      const u128 b = static_cast<u128>(q_) * a / t;
+      if (convient_mot(a, b) && !emettre_mot(a, b)) return false;
+    }
+    if (a < min_ + z_) return true;
+  }
+}
+
+bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
+  bas_ = p_ * min_ - q_;
+  haut_ = p_ * max_ - q_;
+  if (M_ != 0 && M_ <= q_) {
+    // b <= M means p·b − q = q²/u <= p·M − q, so u >= q²/(p·M − q).
+    const u128 pM = static_cast<u128>(p_) * M_;
+    if (pM <= q_) return true;
+    const u128 w = pM - q_;
+    const u128 q2 = static_cast<u128>(q_) * q_;
+    const u128 plancher = (q2 + w - 1) / w;
+    if (plancher > haut_) return true;
+    bas_ = std::max<u64>(bas_, static_cast<u64>(plancher));
+  }
+  const std::size_t k = f.nombre;
+  premiers_mot_.resize(k);
+  puissances_.resize(k);
+  produits_mot_.resize(k + 1);
+  for (std::size_t j = 0; j < k; ++j) {
+    premiers_mot_[j] = valeur(f.premiers[j]);
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
+  }
+  // Large primes first: the bounds then cut whole subtrees early.
+  for (std::size_t j = 1; j < k; ++j)
+    for (std::size_t l = j; l > 0 && premiers_mot_[l - 1] < premiers_mot_[l]; --l) {
+      std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
+      std::swap(puissances_[l - 1], puissances_[l]);
+    }
+  plafonds_.resize(k);
+  u64 tau = 1;  // at most diviseurs_au_plus here
+  for (std::size_t j = 0; j < k; ++j) {
+    plafonds_[j] = haut_ / premiers_mot_[j];
+    tau *= puissances_[j] + 1;
+  }
+  diviseurs_mot_.clear();
+  multiple_p_ = Multiple(p_);
+  const bool rencontre = reglage_.strategie == Strategie::rencontre ||
+                         (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
+  if (rencontre) {
+    rencontre_mot();
+  } else if (k == 0) {
+    if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_mot_.push_back(1);
+  } else {
+    constexpr u128 sature = static_cast<u128>(1) << 126;
+    produits_mot_[k] = 1;
+    for (std::size_t j = k; j-- > 0;) {
+      u128 v = produits_mot_[j + 1];
+      for (unsigned e = 0; e < puissances_[j] && v < sature; ++e) v *= premiers_mot_[j];
+      produits_mot_[j] = std::min(v, sature);
+    }
+    seuils_.resize(k);
+    for (std::size_t j = 0; j < k; ++j) {
+      const u128 suite = produits_mot_[j + 1];
+      seuils_[j] = suite >= bas_ ? 0 : static_cast<u64>((bas_ + suite - 1) / suite);
+    }
+    if (produits_mot_[0] >= bas_) generer_mot(0, 1);
+  }
+
+  paires_mot_.clear();
+  const u128 q2 = static_cast<u128>(q_) * q_;
+  for (const u64 u : diviseurs_mot_) {  // all with u ≡ −q (mod p)
+    const u64 a = multiple_p_.quotient(u + q_);
+    if (z_ == 2 && ((max_ - a) & 1) != 0) continue;
+    const u128 b = (q2 / u + q_) / p_;
+    if (convient_mot(a, b)) paires_mot_.emplace_back(a, b);
+  }
+  // By decreasing a; a few pairs as a rule, which insertion sorts fastest.
+  if (paires_mot_.size() > 16) {
+    std::sort(paires_mot_.begin(), paires_mot_.end(),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
+  } else {
+    for (std::size_t j = 1; j < paires_mot_.size(); ++j)
+      for (std::size_t l = j; l > 0 && paires_mot_[l - 1].first < paires_mot_[l].first; --l)
+        std::swap(paires_mot_[l - 1], paires_mot_[l]);
+  }
+  for (const auto& [a, b] : paires_mot_)
+    if (!emettre_mot(a, b)) return false;
+  return true;
+}
+
+// Divisors u of q² with bas <= u <= haut, built prime by prime; a branch is
+// left as soon as it can no longer reach bas (u below seuils_[i]) or has
+// passed haut (u above plafonds_[i] before the next factor).
+void DeuxTermes::generer_mot(std::size_t i, u64 u) {
+  const u64 pr = premiers_mot_[i], plafond = plafonds_[i];
+  const unsigned puissance = puissances_[i];
+  if (i + 1 == premiers_mot_.size()) {
+    for (unsigned e = 0;; ++e) {
+      if (u >= bas_ && multiple_p_.de(u + q_)) diviseurs_mot_.push_back(u);
+      if (e == puissance || u > plafond) return;
+      u *= pr;
+    }
+  }
+  const u64 seuil = seuils_[i];
+  for (unsigned e = 0;; ++e) {
+    if (u >= seuil) generer_mot(i + 1, u);
+    if (e == puissance || u > plafond) return;
+    u *= pr;
+  }
+}
+
+// The divisors of q² with u ≡ −q (mod p) by meeting in the middle: the
+// primes go into two groups of about √τ divisors each; those β of the
+// second are filed by β mod p, and each α of the first looks up the β with
+// β ≡ −q·α⁻¹ (mod p). Costs about 2√τ steps instead of the τ/2 of the window.
+void DeuxTermes::rencontre_mot() {
+  const std::size_t k = premiers_mot_.size();
+  const u64 cible = (p_ - q_ % p_) % p_;
+  const u64 cible_pre = n_mulmod_precomp_shoup(cible, p_);
+
+  // Greedy split by number of divisors, the larger counts first.
+  std::size_t tau_a = 1, tau_b = 1;
+  groupe_.assign(k, 0);
+  ordre_mot_.resize(k);
+  std::iota(ordre_mot_.begin(), ordre_mot_.end(), 0);
+  std::sort(ordre_mot_.begin(), ordre_mot_.end(),
+            [this](std::size_t x, std::size_t y) { return puissances_[x] > puissances_[y]; });
+  for (const std::size_t j : ordre_mot_) {
+    if (tau_a <= tau_b) {
+      groupe_[j] = 0;
+      tau_a *= puissances_[j] + 1;
+    } else {
+      groupe_[j] = 1;
+      tau_b *= puissances_[j] + 1;
+    }
+  }
+
+  // Divisors of each group up to haut, with their residue mod p (the inverse
+  // residue for the first group).
+  auto lister = [&](int g, std::size_t taille, std::vector<u64>& valeurs, std::vector<u64>& residus) {
+    if (valeurs.size() < taille) {
+      valeurs.resize(taille);
+      residus.resize(taille);
+    }
+    u64* const v = valeurs.data();
+    u64* const res = residus.data();
+    v[0] = 1;
+    res[0] = 1 % p_;
+    std::size_t n = 1;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (groupe_[j] != g) continue;
+      const u64 pr = premiers_mot_[j];
+      u64 facteur = pr % p_;
+      if (g == 0) facteur = n_invmod(facteur, p_);
+      const u64 facteur_pre = n_mulmod_precomp_shoup(facteur, p_);  // p < 2^62, as Shoup's product needs
+      const u64 plafond = plafonds_[j];
+      const unsigned puissance = puissances_[j];
+      const std::size_t deja = n;
+      for (std::size_t l = 0; l < deja; ++l) {
+        u64 u = v[l], r = res[l];
+        for (unsigned e = 0; e < puissance && u <= plafond; ++e) {
+          u *= pr;
+          r = n_mulmod_shoup(facteur, r, facteur_pre, p_);
+          v[n] = u;
+          res[n] = r;
+          ++n;
+        }
+      }
+    }
+    return n;
+  };
+  const std::size_t na = lister(0, tau_a, alphas_, inverses_alpha_);
+  const std::size_t nb = lister(1, tau_b, betas_, residus_beta_);
+
+  unsigned bits = 1;
+  while ((std::size_t{1} << bits) < 2 * nb) ++bits;
+  const auto case_de = [bits](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> (64 - bits)); };
+  table_.assign(std::size_t{1} << bits, -1);
+  suivant_.resize(nb);
+  for (std::size_t l = 0; l < nb; ++l) {
+    const std::size_t h = case_de(residus_beta_[l]);
+    suivant_[l] = table_[h];
+    table_[h] = static_cast<std::int32_t>(l);
+  }
+  for (std::size_t l = 0; l < na; ++l) {
+    const u64 alpha = alphas_[l];
+    const u64 voulu = n_mulmod_shoup(cible, inverses_alpha_[l], cible_pre, p_);
+    for (std::int32_t m = table_[case_de(voulu)]; m >= 0; m = suivant_[m]) {
+      if (residus_beta_[m] != voulu) continue;
+      const u128 u = static_cast<u128>(alpha) * betas_[m];
+      if (u >= bas_ && u <= haut_) diviseurs_mot_.push_back(static_cast<u64>(u));
+    }
+  }
+}
+
+// --- General path ------------------------------------------------------------
+
+bool DeuxTermes::convient_grand() {
+  const Donnees& d = *d_;
+  if (mauvaise_parite(d, b_)) return false;
+  if (d.M != 0 && b_ > d.M) return false;
+  fmpz_add_ui(t_.get(), a_.get(), d.T);
+  return b_ >= t_;
+}
+
+bool DeuxTermes::emettre_grand(const Entier& a, const Entier& b) {
+  *a_sortie_ = a;
+  *b_sortie_ = b;
+  return receveur_->recevoir();
+}
+
+bool DeuxTermes::essayer_grand() {
+  const Entier &p = *p_g_, &q = *q_g_;
+  fmpz_mul(q2_.get(), q.get(), q.get());
+  a_ = *max_g_;
+  for (u64 avant_question = essais_par_question;;) {
+    if (--avant_question == 0) {
+      if (!receveur_->continuer()) return false;
+      avant_question = essais_par_question;
+    }
+    fmpz_mul(s_.get(), p.get(), a_.get());
+    fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q
+    if (fmpz_divisible(q2_.get(), s_.get())) {
+      fmpz_mul(b_.get(), q.get(), a_.get());
+      fmpz_divexact(b_.get(), b_.get(), s_.get());
+      if (convient_grand() && !emettre_grand(a_, b_)) return false;
+    }
+    fmpz_sub_ui(a_.get(), a_.get(), z_);
+    if (a_ < *min_g_) return true;
+  }
+}
+
+bool DeuxTermes::diviseurs_grand(const Factorisation& f) {
+  const Entier &p = *p_g_, &q = *q_g_;
+  const Donnees& d = *d_;
+  fmpz_mul(q2_.get(), q.get(), q.get());
+  fmpz_mul(bas_g_.get(), p.get(), min_g_->get());
+  bas_g_ -= q;
+  fmpz_mul(haut_g_.get(), p.get(), max_g_->get());
+  haut_g_ -= q;
+  if (d.M != 0) {
+    fmpz_mul(t_.get(), p.get(), d.M.get());
+    t_ -= q;
+    if (t_.signe() <= 0) return true;
+    fmpz_cdiv_q(s_.get(), q2_.get(), t_.get());
+    if (s_ > bas_g_) bas_g_ = s_;
+    if (bas_g_ > haut_g_) return true;
+  }
+  const std::size_t k = f.nombre;
+  if (premiers_g_.size() < k) premiers_g_.resize(k);
+  if (produits_g_.size() < k + 1) produits_g_.resize(k + 1);
+  if (pile_.size() < k + 1) pile_.resize(k + 1);
+  puissances_.resize(k);
+  ordre_.resize(k);  // borrowed to sort the primes, large ones first
+  std::iota(ordre_.begin(), ordre_.end(), 0);
+  std::sort(ordre_.begin(), ordre_.end(),
+            [&f](std::size_t x, std::size_t y) { return f.premiers[x] > f.premiers[y]; });
+  for (std::size_t j = 0; j < k; ++j) {
+    premiers_g_[j] = f.premiers[ordre_[j]];
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[ordre_[j]]);
+  }
+  produits_g_[k] = 1;
+  for (std::size_t j = k; j-- > 0;) {
+    fmpz_pow_ui(t_.get(), premiers_g_[j].get(), puissances_[j]);
+    fmpz_mul(produits_g_[j].get(), produits_g_[j + 1].get(), t_.get());
+  }
+  nb_diviseurs_g_ = 0;
+  pile_[0] = 1;
+  if (produits_g_[0] >= bas_g_) generer_grand(0);
+
+  ordre_.clear();
+  for (std::size_t j = 0; j < nb_diviseurs_g_; ++j) {
+    const Entier& u = diviseurs_g_[j];
+    fmpz_add(s_.get(), u.get(), q.get());
+    if (!fmpz_divisible(s_.get(), p.get())) continue;
+    fmpz_divexact(a_.get(), s_.get(), p.get());
+    if (z_ == 2 && a_.est_pair() != max_g_->est_pair()) continue;
+    fmpz_divexact(b_.get(), q2_.get(), u.get());
+    b_ += q;
+    fmpz_divexact(b_.get(), b_.get(), p.get());
+    if (!convient_grand()) continue;
+    const std::size_t l = ordre_.size();
+    if (l == a_g_.size()) {
+      a_g_.emplace_back();
+      b_g_.emplace_back();
+    }
+    a_g_[l] = a_;
+    b_g_[l] = b_;
+    ordre_.push_back(l);
+  }
+  std::sort(ordre_.begin(), ordre_.end(), [this](std::size_t x, std::size_t y) { return a_g_[x] > a_g_[y]; });
+  for (const std::size_t l : ordre_)
+    if (!emettre_grand(a_g_[l], b_g_[l])) return false;
+  return true;
+}
+
+void DeuxTermes::generer_grand(std::size_t i) {
+  if (i == puissances_.size()) {
+    if (nb_diviseurs_g_ == diviseurs_g_.size()) diviseurs_g_.emplace_back();
+    diviseurs_g_[nb_diviseurs_g_++] = pile_[i];
+    return;
+  }
+  Entier& u = pile_[i + 1];
+  u = pile_[i];
+  for (unsigned e = 0;; ++e) {
+    fmpz_mul(t_.get(), u.get(), produits_g_[i + 1].get());
+    if (t_ >= bas_g_) generer_grand(i + 1);
+    if (e == puissances_[i]) break;
+    fmpz_mul(u.get(), u.get(), premiers_g_[i].get());
+    if (u > haut_g_) break;
+  }
+}

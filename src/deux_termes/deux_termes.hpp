@@ -1,0 +1,132 @@
+// The last two denominators at once. 1/a + 1/b = p/q exactly when
+// (p·a − q)(p·b − q) = q², so the pairs come from the divisors u of q² with
+// u ≡ −q (mod p); when the range of a is short, trying each a is cheaper.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "arithmetique/entier.hpp"
+#include "calcul/donnees.hpp"
+#include "deux_termes/factorisation.hpp"
+
+// How the solver picks its method: by cost (what users get), or always the
+// same one: trying the range, the divisors of the window one by one, or
+// meeting in the middle; and the general path even for word-sized values.
+// All but the first are for tests.
+enum class Strategie { choix, essais, diviseurs, rencontre };
+
+struct Reglage {
+  Strategie strategie = Strategie::choix;
+  bool grands = false;
+  // Pruning by the maximum; off only in tests and benchmarks that measure it.
+  bool elagage = true;
+};
+
+// Takes each pair as the solver finds it, in a and b; false stops the search.
+// A long trial of the range also asks now and then whether to go on.
+class Receveur {
+ public:
+  virtual bool recevoir() = 0;
+  virtual bool continuer() { return true; }
+
+ protected:
+  ~Receveur() = default;
+};
+
+class DeuxTermes {
+ public:
+  explicit DeuxTermes(Reglage reglage = {}) : reglage_(reglage) {}
+
+  // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, where
+  // q/p < Min <= Max <= 2q/p and Min ≡ Max (mod z); b must be at least
+  // a + d.T, of d's parity and at most d.M when that is not 0. The arguments
+  // must outlive resoudre. True when factoring q is worth its cost.
+  bool poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
+             unsigned z);
+
+  // True when the posed range is longer than any factoring of q could take:
+  // q is then to be factored whatever its size.
+  bool factoriser_a_tout_prix() const;
+
+  // Hands the pairs of the posed problem to `receveur`, in decreasing order
+  // of a, writing each into a and b first; f is the factorisation of q, or
+  // null when it is not at hand. False when the receiver stopped it.
+  bool resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur);
+
+ private:
+  using u64 = std::uint64_t;
+  __extension__ typedef unsigned __int128 u128;
+
+  bool diviseurs_moins_chers(const Factorisation& f) const;
+  void etroit_mot();
+  void etroit_grand(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max);
+
+  // essayer_* and diviseurs_* return false when the receiver stopped the search.
+  bool essayer_mot();
+  bool diviseurs_mot(const Factorisation& f);
+  void generer_mot(std::size_t i, u64 u);
+  void rencontre_mot();
+  bool convient_mot(u64 a, u128 b) const;
+  bool emettre_mot(u64 a, u128 b);
+
+  bool essayer_grand();
+  bool diviseurs_grand(const Factorisation& f);
+  void generer_grand(std::size_t i);
+  bool convient_grand();
+  bool emettre_grand(const Entier& a, const Entier& b);
+
+  // Divisibility by a fixed d without dividing: x is a multiple of
+  // d = 2^k·d' (d' odd) when its k low bits are 0 and (x >> k)·d'⁻¹ mod 2^64
+  // is at most (2^64 − 1)/d'.
+  struct Multiple {
+    u64 inverse = 1, limite = ~u64{0}, masque = 0;
+    unsigned zeros = 0;
+
+    Multiple() = default;
+    explicit Multiple(u64 d) : zeros(static_cast<unsigned>(__builtin_ctzll(d))) {
+      const u64 impair = d >> zeros;
+      masque = (u64{1} << zeros) - 1;
+      inverse = impair;  // right to 3 bits; each step doubles them
+      for (int j = 0; j < 5; ++j) inverse *= 2 - impair * inverse;
+      limite = ~u64{0} / impair;
+    }
+    bool de(u64 x) const { return (x & masque) == 0 && (x >> zeros) * inverse <= limite; }
+    // x / d, for x a multiple of d.
+    u64 quotient(u64 x) const { return (x >> zeros) * inverse; }
+  };
+
+  Reglage reglage_;
+  const Donnees* d_ = nullptr;
+  unsigned z_ = 1;
+  bool mot_ = false;
+  std::uint64_t valeurs_ = 0;  // number of values of a in the range, saturated
+  Entier* a_sortie_ = nullptr;
+  Entier* b_sortie_ = nullptr;
+  Receveur* receveur_ = nullptr;
+
+  // Word path: q < 2^62, so q² and every b fit in 128 bits.
+  u64 p_ = 0, q_ = 0, min_ = 0, max_ = 0, bas_ = 0, haut_ = 0;
+  u128 M_ = 0;  // 0: no maximum within reach
+  std::vector<u64> premiers_mot_;
+  std::vector<unsigned> puissances_;  // exponent of each prime in q²
+  std::vector<u128> produits_mot_;    // products of the prime powers from i on, saturated
+  std::vector<u64> seuils_, plafonds_;
+  std::vector<int> groupe_;
+  std::vector<std::size_t> ordre_mot_;
+  std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;
+  std::vector<std::int32_t> table_, suivant_;
+  Multiple multiple_p_;
+  std::vector<u64> diviseurs_mot_;  // those of the window with u ≡ −q (mod p)
+  std::vector<std::pair<u64, u128>> paires_mot_;
+
+  // General path over fmpz.
+  const Entier *p_g_ = nullptr, *q_g_ = nullptr, *min_g_ = nullptr, *max_g_ = nullptr;
+  Entier q2_, a_, b_, t_, s_, bas_g_, haut_g_, min_etroit_g_;
+  std::vector<Entier> premiers_g_, produits_g_, pile_, diviseurs_g_;
+  std::size_t nb_diviseurs_g_ = 0;
+  std::vector<Entier> a_g_, b_g_;  // pairs kept by the divisors, in ordre_
+  std::vector<std::size_t> ordre_;
+};

@@ -1,0 +1,115 @@
+// Factoring the remainder's denominator: trial division by the primes already
+// known on the path, FLINT for the rest (n_factor for a word, fmpz_factor_trial
+// and fmpz_factor beyond, within limits of size).
+#include "deux_termes/factorisation.hpp"
+
+namespace {
+
+// Cofactors up to this size go to fmpz_factor whatever they are. Beyond it,
+// up to `bits_au_plus`, the small primes are divided out and the rest must be
+// a prime or again that small; larger ones are left unfactored, unless the
+// caller has no other way.
+constexpr flint_bitcnt_t bits_factorisation_generale = 128;
+constexpr flint_bitcnt_t bits_au_plus = 4096;
+constexpr slong premiers_essayes = 256;
+
+}  // namespace
+
+fmpz* Factorisation::place(ulong e) {
+  if (nombre == premiers.size()) {
+    premiers.emplace_back();
+    exposants.push_back(0);
+  }
+  exposants[nombre] = e;
+  return premiers[nombre++].get();
+}
+
+void Factorisation::ajouter(ulong p, ulong e) { fmpz_set_ui(place(e), p); }
+
+void Factorisation::ajouter(const fmpz* p, ulong e) { fmpz_set(place(e), p); }
+
+Factoriseur::Factoriseur() {
+  fmpz_factor_init(general_);
+  n_factor_init(&mot_);
+}
+
+Factoriseur::~Factoriseur() { fmpz_factor_clear(general_); }
+
+void Factoriseur::ajouter_mot(ulong c, Factorisation& f) {
+  n_factor_init(&mot_);
+  n_factor(&mot_, c, 1);
+  for (int j = 0; j < mot_.num; ++j) f.ajouter(mot_.p[j], mot_.exp[j]);
+}
+
+bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix) {
+  f.vider();
+  const fmpz* vv = v.get();
+  if (!COEFF_IS_MPZ(*vv)) {
+    ulong reste = static_cast<ulong>(*vv);
+    for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
+      const fmpz pj = *connus.premiers[j].get();
+      if (COEFF_IS_MPZ(pj) || static_cast<ulong>(pj) > reste) continue;
+      const ulong p = static_cast<ulong>(pj);
+      if (reste % p != 0) continue;
+      ulong e = 0;
+      do {
+        reste /= p;
+        ++e;
+      } while (reste % p == 0);
+      f.ajouter(p, e);
+    }
+    if (reste > 1) ajouter_mot(reste, f);
+    return true;
+  }
+  reste_ = v;
+  for (std::size_t j = 0; j < connus.nombre && reste_ != 1; ++j) {
+    const fmpz* pj = connus.premiers[j].get();
+    if (fmpz_cmp(pj, reste_.get()) > 0) continue;
+    const slong e = fmpz_remove(reste_.get(), reste_.get(), pj);
+    if (e > 0) f.ajouter(pj, static_cast<ulong>(e));
+  }
+  return factoriser_cofacteur(f, a_tout_prix);
+}
+
+bool Factoriseur::factoriser(const Entier& v, Factorisation& f, bool a_tout_prix) {
+  static const Factorisation aucun;
+  return factoriser_par(v, aucun, f, a_tout_prix);
+}
+
+bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
+  if (reste_ == 1) return true;
+  const flint_bitcnt_t bits = fmpz_bits(reste_.get());
+  if (bits <= 64) {
+    ajouter_mot(fmpz_get_ui(reste_.get()), f);
+    return true;
+  }
+  if (bits <= bits_factorisation_generale) {
+    general_->num = 0;
+    fmpz_factor(general_, reste_.get());
+    for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j]);
+    return true;
+  }
+  if (bits > bits_au_plus && !a_tout_prix) return false;
+  // Small primes by trial division; what is left must be small enough for
+  // the general method, or a prime.
+  const std::size_t debut = f.nombre;
+  general_->num = 0;
+  const int complet = fmpz_factor_trial(general_, reste_.get(), premiers_essayes);
+  const slong nb = general_->num;
+  for (slong j = 0; j + 1 < nb; ++j) f.ajouter(general_->p + j, general_->exp[j]);
+  const fmpz* dernier = general_->p + (nb - 1);
+  const ulong e = general_->exp[nb - 1];
+  if (complet || (fmpz_is_probabprime(dernier) && fmpz_is_prime(dernier) == 1)) {
+    f.ajouter(dernier, e);
+    return true;
+  }
+  if (fmpz_bits(dernier) <= bits_factorisation_generale || a_tout_prix) {
+    fmpz_set(reste_.get(), dernier);
+    general_->num = 0;
+    fmpz_factor(general_, reste_.get());
+    for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j] * e);
+    return true;
+  }
+  f.nombre = debut;
+  return false;
+}

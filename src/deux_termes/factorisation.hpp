@@ -1,0 +1,54 @@
+// Factorisations of the remainder's denominators along the path of the search.
+// The denominator q_k after x_k divides lcm(q_{k-1}, x_k): its primes are those
+// of q_{k-1} plus those of the part of x_k prime to q_{k-1}, which is small.
+#pragma once
+
+#include <flint/fmpz.h>
+#include <flint/fmpz_factor.h>
+#include <flint/ulong_extras.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "arithmetique/entier.hpp"
+
+// Distinct primes with their exponents. The vectors only grow, so a
+// factorisation reused from pass to pass allocates nothing once warm.
+struct Factorisation {
+  std::vector<Entier> premiers;
+  std::vector<ulong> exposants;
+  std::size_t nombre = 0;  // entries in use
+
+  void vider() { nombre = 0; }
+  void ajouter(ulong p, ulong e);
+  void ajouter(const fmpz* p, ulong e);
+
+ private:
+  // The next entry, its exponent set to e; the caller writes its prime.
+  fmpz* place(ulong e);
+};
+
+class Factoriseur {
+ public:
+  Factoriseur();
+  ~Factoriseur();
+  Factoriseur(const Factoriseur&) = delete;
+  Factoriseur& operator=(const Factoriseur&) = delete;
+
+  // f := the factorisation of v >= 1, dividing first by the primes of
+  // `connus` and factoring in general only the cofactor that is left. False
+  // when that cofactor is too large to factor at a reasonable cost, unless
+  // `a_tout_prix`: then it is factored whatever its size.
+  bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
+
+  // f := the factorisation of v >= 1, or false as above.
+  bool factoriser(const Entier& v, Factorisation& f, bool a_tout_prix = false);
+
+ private:
+  bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
+  void ajouter_mot(ulong c, Factorisation& f);
+
+  Entier reste_;
+  fmpz_factor_t general_;
+  n_factor_t mot_;
+};

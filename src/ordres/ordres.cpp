@@ -1,0 +1,145 @@
+// Order loop: calculation set-up, one search per order, closing lines.
+#include "ordres/ordres.hpp"
+
+#include <new>
+
+#include "affichage/pagination.hpp"
+#include "calcul/calcul.hpp"
+#include "machine/memoire.hpp"
+#include "ordres/methode.hpp"
+#include "ordres/somme_maximale.hpp"
+#include "ordres/verifications.hpp"
+#include "parcours/enumeration.hpp"
+
+namespace {
+
+constexpr const char* trop_grand = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n";
+
+// Smallest-order mode with a maximum M: every term is at least 1/M, so once
+// n/M exceeds P/Q no order from n up can have an expansion.
+bool au_dela_du_maximum(const Donnees& d, const Entier& n) {
+  return d.M != 0 && n * d.Q > d.P * d.M;
+}
+
+// Smallest-order mode: the orders whose largest sum is below P/Q are ruled out
+// without a word, so the search starts at the first one that reaches it
+// instead of building and checking each one, which for a large P/Q would
+// never end in practice. It goes no further than the first order where the
+// loop would stop anyway, so that the output stays that of the plain loop:
+// past maxn, past the maximum, too large for memory.
+void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& somme, const Entier& ordre_max) {
+  Entier fin = ordre_max + 1;
+  if (d.maxn != 0 && d.maxn < fin) fin = d.maxn + 1;
+  if (d.M != 0) {
+    // The maximum test fires from the order whose last term m + (n − 1)T
+    // passes M on, au_dela_du_maximum from the order past P·M/Q.
+    Entier premier = quotient(d.P * d.M, d.Q) + 1;
+    if (d.M < d.m) {
+      premier = 1;
+    } else if (d.T != 0) {
+      Entier dernier = d.M - d.m;
+      fmpz_fdiv_q_ui(dernier.get(), dernier.get(), d.T);
+      dernier += 2;
+      if (dernier < premier) premier = dernier;
+    }
+    if (premier < fin) fin = premier;
+  }
+  if (n >= fin) return;
+  fmpz_set_ui(n.get(), somme.premier_ordre_atteignant(d.P, d.Q, *n.en_taille(), *fin.en_taille()));
+}
+
+// The largest order whose per-order arrays (n + 2 entries each) fit in the
+// memory the process may take now. Read once per calculation; orders beyond
+// it end the calculation with a message instead of being refused by the
+// system or killed.
+std::size_t plus_grand_ordre_en_memoire() {
+  const std::size_t niveaux = memoire_disponible() / octets_par_niveau();
+  return niveaux > 2 ? niveaux - 2 : 0;
+}
+
+void vider_tableaux(Recherche& r) {
+  for (auto* t : {&r.x, &r.x0, &r.Max, &r.Min}) std::vector<Entier>().swap(*t);
+}
+
+// Builds the four arrays of order r.nn, n + 2 zeros each. False when they
+// cannot be had.
+bool construire_tableaux(Recherche& r) {
+  try {
+    for (auto* t : {&r.x, &r.x0, &r.Max, &r.Min}) t->assign(r.nn + 2, Entier());
+  } catch (const std::bad_alloc&) {
+    vider_tableaux(r);
+    return false;
+  }
+  return true;
+}
+
+// The watch's window of a search: from the first order to the last, and
+// closed also when the end of input leaves it.
+class PendantLaRecherche {
+ public:
+  explicit PendantLaRecherche(Veille* v) : v_(v) {
+    if (v_) v_->debut_recherche();
+  }
+  ~PendantLaRecherche() {
+    if (v_) v_->fin_recherche();
+  }
+  PendantLaRecherche(const PendantLaRecherche&) = delete;
+  PendantLaRecherche& operator=(const PendantLaRecherche&) = delete;
+
+ private:
+  Veille* v_;
+};
+
+}  // namespace
+
+void chercher(Console& c, Donnees& d, const Moteur& moteur) {
+  Recherche r;
+  Calcul k{c, d, r};
+
+  debut_pagination(k);
+  r.n2 = d.n;
+  r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
+  verifier_calcul(k);
+  if (d.K == -1) r.stop1 = 1;
+  const std::size_t ordre_max = plus_grand_ordre_en_memoire();
+  Entier ordre_max_entier;
+  fmpz_set_ui(ordre_max_entier.get(), ordre_max);
+  SommeMaximale somme(d.m, d.T, d.Q, d.n != 0 ? d.n : ordre_max_entier);
+  if (d.n == 0 && r.stop1 == 0) sauter_les_ordres_trop_petits(d, r.n, somme, ordre_max_entier);
+
+  const PendantLaRecherche veille(c.veille);
+  while (r.sol == 0 && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
+    // watch: a stop asked for between two enumerations
+    if (c.veille && c.veille->interrompue()) break;
+    if (r.n2 != 0)
+      r.stop1 = 1;
+    else if (au_dela_du_maximum(d, r.n))
+      break;
+    const auto taille = r.n.en_taille();
+    if (!taille || *taille > ordre_max) {
+      c.sortie << trop_grand;
+      break;
+    }
+    r.nn = *taille;
+    const auto cible = somme.comparer(d.P, d.Q, r.nn);
+    // An order whose largest sum is below P/Q is only ruled out: it needs
+    // no arrays, which for a large order would take longer than the rest.
+    const bool tableaux = cible <= 0;
+    if (tableaux && !construire_tableaux(r)) {
+      c.sortie << trop_grand;
+      break;
+    }
+    r.z = d.Parite != 0 ? 2 : 1;
+    r.i = 1;
+    verifier_ordre(k, cible);
+    if (tableaux) {
+      bornes_niveau1(k);
+      enumerer(k, moteur);
+      vider_tableaux(r);
+    }
+    r.n += 1;
+  }
+
+  c.sortie << " \n";
+  if (r.n2 == 0 && r.sol == 0) c.sortie << "   Pas de possibilite dans ce cas \n \n";
+}

@@ -1,0 +1,102 @@
+// The search of one unit of an order: a prefix x[1..b−1] of fixed
+// denominators, the values of level b from `haut` down to `bas`, and every
+// subtree under them, in the order of the level loop. The single-threaded
+// search runs the whole order as one unit; the threads of the parallel search
+// run many, and a unit can stop at a clean point and hand the rest of its
+// work back as units of its own.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "arithmetique/entier.hpp"
+#include "calcul/donnees.hpp"
+#include "deux_termes/deux_termes.hpp"
+#include "deux_termes/factorisation.hpp"
+#include "parcours/elagage.hpp"
+
+struct Depart {
+  std::size_t b = 1;
+  std::vector<Entier> prefixe;  // x[1..b−1] at indexes 1 to b − 1
+  Entier haut, bas;             // haut ≡ bas (mod z), bas already the level's lower bound
+  Entier p, q;                  // the remainder once the prefix is fixed, in lowest terms
+  Factorisation f;              // of q, when f_etat is 1
+  int f_etat = 0;               // 1 known, −1 too costly to find, 0 not tried
+};
+
+// Passes between two checks of a unit by its sink: a few hundred passes are a
+// fraction of a millisecond, often enough to stop or hand work out promptly.
+constexpr unsigned passes_par_controle = 256;
+
+// Where the expansions of a unit go, and who decides when it stops.
+class Puits {
+ public:
+  enum class Suite { continuer, couper, arreter };
+  // An expansion, x[1..n]; `prefixe_neuf` when x[1..n−2] differ from those
+  // of the expansion before. False stops the unit.
+  virtual bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) = 0;
+  // Every `periode` passes, at a point where the unit can be cut.
+  virtual Suite controle() = 0;
+  // Now and then inside a long two-term solve, where it cannot: false stops.
+  virtual bool continuer() { return true; }
+
+ protected:
+  ~Puits() = default;
+};
+
+class Parcours final : public Receveur {
+ public:
+  enum class Fin { epuisee, coupee, arretee };
+
+  // Throws std::bad_alloc when the per-level data of order n do not fit.
+  Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, unsigned periode);
+
+  // Runs the unit. When the sink cuts it, `suite` receives the rest of its
+  // work as units, in the order of the search.
+  Fin parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite);
+
+  // The denominators of the unit being run: x[1] for the progress.
+  const std::vector<Entier>& x() const { return x_; }
+
+  struct Niveau {
+    Entier p, q;  // remainder once x[1..k] are fixed, in lowest terms
+    Factorisation f;
+    int etat = 0;  // factorisation of q: 0 not tried, 1 in f, -1 too costly
+  };
+
+ private:
+  bool pas();
+  void bornes(std::size_t i);
+  void fixer(std::size_t j);
+  bool reculer();
+  bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max);
+  bool recevoir() override;
+  bool continuer() override { return puits_->continuer(); }
+  bool factoriser(std::size_t j, bool a_tout_prix);
+  void decouper(std::vector<Depart>& suite);
+  void unite(std::size_t l, const Entier& haut, std::vector<Depart>& suite);
+
+  const Donnees& d_;
+  const std::size_t n_;
+  const unsigned z_;
+  const unsigned periode_;
+  std::vector<Niveau> niveaux_;  // depths 0 to n − 2
+  std::vector<Entier> x_, Min_, Max_;
+  std::size_t b_ = 1, i_ = 0;
+  Puits* puits_ = nullptr;
+  bool arrete_ = false;
+  bool prefixe_neuf_ = true;  // x[1..n−2] changed since the last expansion
+  DeuxTermes solveur_;
+  Elagage elagage_;
+  Factoriseur facteurs_;
+  Entier t_;
+};
+
+// Memory the fast search keeps per level, on top of the four arrays of an order.
+// Copies an expansion x[1..n] into y, the prefix x[1..n−2] only when it is new.
+inline void copier_developpement(const std::vector<Entier>& x, bool prefixe_neuf, std::vector<Entier>& y) {
+  const std::size_t n = x.size() - 2;
+  for (std::size_t j = prefixe_neuf || n < 2 ? 1 : n - 1; j <= n; ++j) y[j] = x[j];
+}
+
+inline std::size_t octets_rapides_par_niveau() { return sizeof(Parcours::Niveau) + 3 * sizeof(Entier); }

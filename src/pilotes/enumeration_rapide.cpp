@@ -1,0 +1,88 @@
+// The whole order as one unit on the calling thread, each expansion straight
+// to the paging; after a few milliseconds, when more threads may run, the
+// unit is cut and the rest of the order goes to the parallel search. Short
+// searches thus never start a thread.
+#include "pilotes/enumeration_rapide.hpp"
+
+#include <memory>
+#include <new>
+
+#include "affichage/pagination.hpp"
+#include "affichage/surveillance.hpp"
+#include "machine/horloge.hpp"
+#include "machine/processeurs.hpp"
+#include "parcours/enumeration.hpp"
+#include "parcours/parcours.hpp"
+#include "pilotes/atelier.hpp"
+
+namespace {
+
+constexpr long long delai_avant_fils_ms = 2;
+// Orders beyond this are searched on one thread: every unit copies its prefix.
+constexpr std::size_t ordre_parallele_max = 64;
+
+class PuitsDirect final : public Puits {
+ public:
+  PuitsDirect(Calcul& k, const Parcours& parcours, bool relais, bool tout_de_suite)
+      : k_(k), parcours_(parcours), relais_(relais), tout_de_suite_(tout_de_suite), debut_ms_(horloge_ms()) {}
+
+  bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
+    Recherche& r = k_.r;
+    r.sol += 1;
+    copier_developpement(x, prefixe_neuf, r.x0);
+    voir_solution(k_, DenominateursTableau(r.nn, x));
+    return r.i != 0;
+  }
+
+  Suite controle() override {
+    if (interrompue()) return Suite::arreter;
+    if (relais_ && (tout_de_suite_ || horloge_ms() - debut_ms_ >= delai_avant_fils_ms)) return Suite::couper;
+    return Suite::continuer;
+  }
+
+  bool continuer() override { return !interrompue(); }
+
+ private:
+  bool interrompue() { return k_.console.veille != nullptr && surveiller(k_, parcours_.x()[1]); }
+
+  Calcul& k_;
+  const Parcours& parcours_;
+  const bool relais_, tout_de_suite_;
+  const long long debut_ms_;
+};
+
+}  // namespace
+
+void enumerer_rapide(Calcul& k, const Moteur& moteur) {
+  Recherche& r = k.r;
+  if (r.i == 0) return;
+  const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
+  const bool relais = fils > 1 && r.nn >= 3 && r.nn <= ordre_parallele_max;
+  std::unique_ptr<Parcours> parcours;
+  try {
+    parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);
+  } catch (const std::bad_alloc&) {
+    // Not enough memory for the per-level data: the plain loop needs none.
+    enumerer_reference(k);
+    return;
+  }
+  Depart tout;
+  tout.prefixe.resize(1);
+  tout.haut = r.Max[1];
+  tout.bas = r.Min[1];
+  tout.p = k.d.P;
+  tout.q = k.d.Q;
+  PuitsDirect direct(k, *parcours, relais, moteur.petites_unites);
+  std::vector<Depart> suite;
+  std::optional<std::string> derniere;
+  if (parcours->parcourir(tout, direct, suite) == Parcours::Fin::coupee) {
+    parcours.reset();
+    if (!r.equipe) r.equipe = std::make_shared<Equipe>(fils, !moteur.garder_les_fils);
+    derniere = chercher_en_parallele(k, moteur, *r.equipe, fils, std::move(suite));
+  }
+  r.i = 0;
+  if (derniere)
+    voir_derniere(k, DenominateursTexte(*derniere));
+  else
+    voir_derniere(k, DenominateursTableau(r.nn, r.x0));
+}

@@ -1,0 +1,53 @@
+// A task arena with as many slots as threads and none kept for the thread
+// that fills it: that thread joins the results and talks to the user.
+#include "pilotes/equipe.hpp"
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <new>
+#include <optional>
+
+// What oneTBB's hand-over guarantees, told to ThreadSanitizer: everything the
+// caller did before lancer happens before the task runs.
+#if EGYPTIENS_TSAN
+extern "C" void __tsan_acquire(void* adresse);
+extern "C" void __tsan_release(void* adresse);
+namespace {
+void confier(void* a) { __tsan_release(a); }
+void recevoir(void* a) { __tsan_acquire(a); }
+}  // namespace
+#else
+namespace {
+void confier(void*) {}
+void recevoir(void*) {}
+}  // namespace
+#endif
+
+struct Equipe::Impl {
+  oneapi::tbb::task_scheduler_handle poignee{oneapi::tbb::attach{}};
+  std::optional<oneapi::tbb::global_control> plafond;
+  std::optional<oneapi::tbb::task_arena> arene;
+};
+
+Equipe::Equipe(unsigned fils, bool finir) : impl_(std::make_unique<Impl>()), finir_(finir) {
+  impl_->plafond.emplace(oneapi::tbb::global_control::max_allowed_parallelism, fils + 1);
+  impl_->arene.emplace(static_cast<int>(fils), 0);
+}
+
+Equipe::~Equipe() {
+  impl_->arene.reset();
+  impl_->plafond.reset();
+  if (finir_)
+    oneapi::tbb::finalize(impl_->poignee, std::nothrow);
+  else
+    impl_->poignee.release();
+}
+
+void Equipe::lancer(void (*tache)(void*), void* argument) {
+  confier(argument);
+  impl_->arene->enqueue([tache, argument] {
+    recevoir(argument);
+    tache(argument);
+  });
+}

@@ -1,0 +1,22 @@
+// How an order is searched: by the fast search (what users get) or by the
+// plain level loop it is checked against, with the fast search's settings and
+// its threads. Tests and benchmarks set the fields; the program keeps the
+// defaults.
+#pragma once
+
+#include "deux_termes/deux_termes.hpp"
+
+enum class Methode { rapide, reference };
+
+struct Moteur {
+  Moteur(Methode m = Methode::rapide) : methode(m) {}  // NOLINT: implicit on purpose
+  Moteur(Reglage r) : reglage(r) {}                    // NOLINT: the fast search held to one setting
+  Methode methode = Methode::rapide;
+  Reglage reglage;    // the two-term solver's choices and the pruning by the maximum
+  unsigned fils = 0;  // threads of the fast search; 0: as many as the process may run on
+  // Tests only: the threads take over at once, and units are cut at every
+  // pass, so that cutting, joining and stopping happen on small cases.
+  bool petites_unites = false;
+  // Tests only: the threads stay with oneTBB after a calculation.
+  bool garder_les_fils = false;
+};

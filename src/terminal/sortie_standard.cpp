@@ -1,0 +1,96 @@
+// Buffered writes to descriptor 1; a failed write ends the process.
+#include "terminal/sortie_standard.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "machine/horloge.hpp"
+#include "terminal/ligne_etat.hpp"
+
+namespace {
+
+// A reader that has gone (EPIPE) needs no word; any other failure does.
+[[noreturn]] void echec(int erreur) {
+  if (erreur != EPIPE) {
+    const std::string ligne =
+        std::string("egyptiens : ecriture impossible sur la sortie standard : ") + std::strerror(erreur) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, ligne.data(), ligne.size());
+  }
+  std::_Exit(1);
+}
+
+}  // namespace
+
+SortieStandard::SortieStandard()
+    : terminal_(isatty(1) == 1), dernier_ms_(horloge_ms()), derniere_ecriture_ms_(dernier_ms_) {
+  setp(tampon_, tampon_ + taille);
+}
+
+SortieStandard::~SortieStandard() { vider(); }
+
+void SortieStandard::vider() {
+  const char* debut = pbase();
+  const char* fin = pptr();
+  const bool donnees = debut < fin;
+  if (donnees && ligne_) ligne_->effacer();
+  while (debut < fin) {
+    const ssize_t ecrit = ::write(1, debut, static_cast<std::size_t>(fin - debut));
+    if (ecrit < 0 && errno == EINTR) continue;
+    if (ecrit <= 0) echec(ecrit < 0 ? errno : EIO);
+    debut += ecrit;
+  }
+  setp(tampon_, tampon_ + taille);
+  dernier_ms_ = horloge_ms();
+  if (donnees) {
+    derniere_ecriture_ms_ = dernier_ms_;
+    ++ecritures_;
+    en_debut_de_ligne_ = fin[-1] == '\n';
+  }
+}
+
+// A pipe whose reading end is closed reports POLLERR to its writer; the write
+// then fails as any other would (SIGPIPE, or EPIPE when it is ignored).
+void SortieStandard::verifier_lecteur() {
+  pollfd f{1, POLLOUT, 0};
+  if (poll(&f, 1, 0) == 1 && (f.revents & POLLERR)) vider();
+  dernier_ms_ = horloge_ms();
+}
+
+SortieStandard::int_type SortieStandard::overflow(int_type c) {
+  vider();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize SortieStandard::xsputn(const char* s, std::streamsize n) {
+  std::streamsize reste = n;
+  while (reste > 0) {
+    if (pptr() == epptr()) vider();
+    const std::streamsize place = epptr() - pptr();
+    const std::streamsize part = reste < place ? reste : place;
+    std::memcpy(pptr(), s, static_cast<std::size_t>(part));
+    pbump(static_cast<int>(part));
+    s += part;
+    reste -= part;
+  }
+  if (horloge_ms() - dernier_ms_ >= delai_ms) {
+    if (terminal_)
+      vider();
+    else
+      verifier_lecteur();
+  }
+  return n;
+}
+
+int SortieStandard::sync() {
+  vider();
+  return 0;
+}

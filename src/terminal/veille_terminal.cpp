@@ -1,0 +1,113 @@
+// SIGINT is caught only inside a search, outside its questions, and at most
+// once (SA_RESETHAND): a second Ctrl-C, or one at a question, ends the program
+// by the default action as it always has.
+#include "terminal/veille_terminal.hpp"
+
+#include <flint/fmpz.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "machine/horloge.hpp"
+
+namespace {
+
+std::atomic<bool> sigint_recu{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void sur_sigint(int) { sigint_recu.store(true, std::memory_order_relaxed); }
+
+void intercepter() {
+  struct sigaction a {};
+  a.sa_handler = sur_sigint;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &a, nullptr);
+}
+
+void retablir() { signal(SIGINT, SIG_DFL); }
+
+bool sigint_ignore() {
+  struct sigaction a {};
+  return sigaction(SIGINT, nullptr, &a) == 0 && a.sa_handler == SIG_IGN;
+}
+
+// Up to 15 digits as they are, beyond in scientific notation: a status line
+// stays short whatever the size of the numbers.
+std::string nombre(const Entier& v) {
+  if (fmpz_sizeinbase(v.get(), 10) <= 15) return v.decimal();
+  slong exposant2 = 0;
+  const double mantisse2 = fmpz_get_d_2exp(&exposant2, v.get());
+  const double l = std::log10(std::fabs(mantisse2)) + static_cast<double>(exposant2) * std::log10(2.0);
+  const double e = std::floor(l);
+  char s[32];
+  std::snprintf(s, sizeof s, "%.3fe%.0f", std::pow(10.0, l - e), e);
+  return s;
+}
+
+}  // namespace
+
+VeilleTerminal::VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool interruptible)
+    : sortie_(sortie), ligne_(ligne), interruptible_(interruptible && !sigint_ignore()) {}
+
+void VeilleTerminal::debut_recherche() {
+  sigint_recu.store(false, std::memory_order_relaxed);
+  arret_vu_ = false;
+  debut_ms_ = calme_ms_ = horloge_ms();
+  trace_ms_ = 0;
+  ecritures_a_la_ligne_ = sortie_.ecritures();
+  if (interruptible_) intercepter();
+}
+
+void VeilleTerminal::fin_recherche() {
+  if (interruptible_) retablir();
+  if (ligne_) ligne_->effacer();
+}
+
+void VeilleTerminal::avant_question() {
+  if (interruptible_) retablir();
+}
+
+void VeilleTerminal::apres_question() {
+  calme_ms_ = horloge_ms();
+  ecritures_a_la_ligne_ = sortie_.ecritures();
+  if (interruptible_ && !sigint_recu.load(std::memory_order_relaxed)) intercepter();
+}
+
+bool VeilleTerminal::interrompue() {
+  if (!interruptible_ || !sigint_recu.load(std::memory_order_relaxed)) return false;
+  // The terminal has echoed ^C at the cursor; on a line of its own it is
+  // erased with the status line, within a line of output it must stay.
+  const bool a_la_ligne = sortie_.ecritures() == ecritures_a_la_ligne_ || sortie_.en_debut_de_ligne();
+  if (!arret_vu_ && ligne_ && a_la_ligne) ligne_->salir();
+  arret_vu_ = true;
+  return true;
+}
+
+void VeilleTerminal::avancement(const Avancement& a) {
+  if (!ligne_) return;
+  const long long t = horloge_ms();
+  if (t - trace_ms_ < rafraichir_ms || t - std::max(calme_ms_, sortie_.derniere_ecriture_ms()) < silence_ms) return;
+  if (sortie_.en_attente()) {
+    // Lines still in the buffer show first; the status line waits for the
+    // next silence.
+    sortie_.pubsync();
+    return;
+  }
+  trace_ms_ = t;
+  std::string texte = "  ... recherche : " + nombre(a.trouves) + " developpements, " +
+                      std::to_string((t - debut_ms_) / 1000) + " s, ordre " + nombre(a.n) + ", x1 = " +
+                      nombre(a.x1) + " (de " + nombre(a.x1_haut) + " a " + nombre(a.x1_bas) + ")";
+  // A line that wrapped would not be erased whole; room is left for the
+  // terminal's echo of ^C.
+  winsize w{};
+  if (ioctl(2, TIOCGWINSZ, &w) == 0 && w.ws_col > 0)
+    texte.resize(std::min<std::size_t>(texte.size(), w.ws_col > 4 ? w.ws_col - 4u : 0u));
+  ligne_->afficher(texte);
+}
