@@ -20,8 +20,6 @@ constexpr std::uint64_t seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
 // first pair comes out; trying the range gives the pairs as it goes.
 constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
-// Values of a tried between two questions to the receiver whether to go on.
-constexpr std::uint64_t essais_par_question = 1 << 16;
 // Past this many values of a, trying them takes longer than fmpz_factor on
 // any q it may have to split (seconds for two primes of 90 and 110 bits).
 constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
@@ -181,11 +179,14 @@ bool DeuxTermes::emettre_mot(u64 a, u128 b) {
 }
 
 bool DeuxTermes::essayer_mot() {
-  u64 avant_question = essais_par_question;
+  u64 avant_question = questions_ + 1;  // a first value before the first question
   for (u64 a = max_;; a -= z_) {
     if (--avant_question == 0) {
-      if (!receveur_->continuer()) return false;
-      avant_question = essais_par_question;
+      if (!receveur_->continuer()) {
+        fmpz_set_ui(reprise_.get(), a);
+        return false;
+      }
+      avant_question = questions_;
     }
     const u64 t = p_ * a - q_;  // 1 <= t <= q, since p·a <= 2q < 2^63
     const u64 r = q_ % t;
@@ -224,16 +225,37 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
       std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
       std::swap(puissances_[l - 1], puissances_[l]);
     }
-  plafonds_.resize(k);
   u64 tau = 1;  // at most diviseurs_au_plus here
-  for (std::size_t j = 0; j < k; ++j) {
-    plafonds_[j] = haut_ / premiers_mot_[j];
-    tau *= puissances_[j] + 1;
-  }
-  diviseurs_mot_.clear();
+  for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
   multiple_p_ = Multiple(p_);
   const bool rencontre = reglage_.strategie == Strategie::rencontre ||
                          (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
+  if (rencontre || (tau + 1) / 2 <= questions_) return fenetre_mot(rencontre);
+  // A long window, in pieces from the top, each the lower half of the one
+  // above, with a question between two pieces: it can be cut there.
+  const u64 bas = bas_;
+  for (u64 haut = haut_;;) {
+    bas_ = std::max(bas, haut / 2 + 1);
+    haut_ = haut;
+    if (!fenetre_mot(false)) return false;
+    if (bas_ == bas) return true;
+    haut = bas_ - 1;
+    // The largest a on the grid of max with p·a − q <= haut.
+    const u64 a = (haut + q_) / p_;
+    if (!receveur_->continuer()) {
+      fmpz_set_ui(reprise_.get(), a - (max_ - a) % z_);
+      return false;
+    }
+  }
+}
+
+// The pairs of the divisors of q² in [bas, haut] with u ≡ −q (mod p), by
+// decreasing a. False when the receiver stopped it.
+bool DeuxTermes::fenetre_mot(bool rencontre) {
+  const std::size_t k = premiers_mot_.size();
+  plafonds_.resize(k);
+  for (std::size_t j = 0; j < k; ++j) plafonds_[j] = haut_ / premiers_mot_[j];
+  diviseurs_mot_.clear();
   if (rencontre) {
     rencontre_mot();
   } else if (k == 0) {
@@ -401,10 +423,13 @@ bool DeuxTermes::essayer_grand() {
   const Entier &p = *p_g_, &q = *q_g_;
   fmpz_mul(q2_.get(), q.get(), q.get());
   a_ = *max_g_;
-  for (u64 avant_question = essais_par_question;;) {
+  for (u64 avant_question = questions_ + 1;;) {
     if (--avant_question == 0) {
-      if (!receveur_->continuer()) return false;
-      avant_question = essais_par_question;
+      if (!receveur_->continuer()) {
+        reprise_ = a_;
+        return false;
+      }
+      avant_question = questions_;
     }
     fmpz_mul(s_.get(), p.get(), a_.get());
     fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q
