@@ -20,6 +20,7 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
+  passes_ = 0;
   arrete_ = false;
   prefixe_neuf_ = true;
   b_ = depart.b;
@@ -40,6 +41,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   fixer(b_);
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
+    ++passes_;
     if (!pas()) return arrete_ ? Fin::arretee : Fin::epuisee;
     if (--avant_controle == 0) {
       avant_controle = periode_;
