@@ -1,7 +1,8 @@
 // The command line: --help and --version answer on standard output and end
 // the program without reading standard input; any other argument, or
-// --reprise without its file, gets one line on standard error and status 2. The answers given on standard input
-// would run a whole dialogue, whose banner must not show.
+// --reprise without its file, gets one line on standard error and status 2.
+// The answers given on standard input would run a whole dialogue, whose
+// banner must not show.
 #include <gtest/gtest.h>
 
 #include <string>
