@@ -1,7 +1,8 @@
 // Units are kept in a list in the order of the tree. A thread takes the
 // earliest unit that is ready and runs it until it is done or cut: cut when
-// it has written or counted its share, or when threads lack work; the rest of
-// a cut unit goes back into the list, right behind it, as new units. The
+// it has written or counted its share, or when fewer units are ready than
+// threads; the rest of a cut unit goes back into the list, right behind it,
+// as new units, a level's range split when that alone is left. The
 // join takes the lines of the first unit as they are published, so that they
 // show as they are found. What waits for its turn is bounded: past a budget
 // of text, no unit starts but the one the join waits for, which the join
@@ -49,6 +50,7 @@ constexpr std::size_t poids_unite_comptee = 512;
 constexpr std::size_t coupes_petites = 500;
 constexpr std::size_t octets_petits = 64;
 constexpr std::uint64_t comptes_petits = 4;
+constexpr unsigned morceaux_petits = 3;
 // Interval mode with −K at least this: units count, and only the lines shown
 // are ever written. Below it, the lines shown are frequent enough that units
 // write them all and the join picks.
@@ -112,7 +114,7 @@ class PuitsUnite final : public Puits {
     return true;
   }
   Suite controle() override;
-  bool continuer() override;
+  unsigned morceaux() const override;
 
   Atelier& a_;
   Unite& u_;
@@ -183,14 +185,20 @@ class Atelier {
                      : p.ecrits_ >= (petites_ ? octets_petits : octets_par_unite))
       return Puits::Suite::couper;
     if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Puits::Suite::couper;
-    // Threads without work: hand the rest out, once the unit has done some.
+    // Fewer units ready than threads: hand the rest out, once the unit has
+    // done some, so that a thread that ends its unit finds the next at once.
     p.passes_ += periode_;
-    if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) == 0 &&
-        en_cours_vus_.load(std::memory_order_relaxed) < fils_)
+    if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) < fils_)
       return Puits::Suite::couper;
     return Puits::Suite::continuer;
   }
-  bool arrete() const { return arret_.load(std::memory_order_relaxed); }
+  // Units a cut hands on: enough to fill the reserve again, however narrow
+  // the tree has become; tests' tiny units split whatever they can.
+  unsigned morceaux() const {
+    if (petites_) return morceaux_petits;
+    const std::size_t prets = prets_vus_.load(std::memory_order_relaxed);
+    return prets < fils_ ? static_cast<unsigned>(fils_ - prets) : 1;
+  }
 
  private:
   static void tache(void* atelier) { static_cast<Atelier*>(atelier)->travailler(); }
@@ -216,7 +224,6 @@ class Atelier {
   }
   void etats_vus() {
     prets_vus_.store(prets_.size(), std::memory_order_relaxed);
-    en_cours_vus_.store(en_cours_ - jointure_, std::memory_order_relaxed);
   }
 
   Calcul& k_;
@@ -232,12 +239,11 @@ class Atelier {
   Unite* tete_ = nullptr;
   std::set<Unite*, AvantDansLArbre> prets_;
   std::size_t en_cours_ = 0, taches_ = 0, octets_ = 0;
-  std::size_t jointure_ = 0;  // 1 while the join runs a unit itself
   bool compter_ = false;  // units started now count
   std::exception_ptr erreur_;
   std::vector<std::unique_ptr<Parcours>> libres_;
   std::atomic<bool> arret_{false};
-  std::atomic<std::size_t> prets_vus_{0}, en_cours_vus_{0}, unites_vues_{0};
+  std::atomic<std::size_t> prets_vus_{0}, unites_vues_{0};
   std::unique_ptr<Parcours> rejoueur_;  // the join's own
   Equipe& equipe_;
   Reprise* const reprise_;
@@ -251,7 +257,7 @@ class Atelier {
 };
 
 Puits::Suite PuitsUnite::controle() { return a_.controle(*this); }
-bool PuitsUnite::continuer() { return !a_.arrete(); }
+unsigned PuitsUnite::morceaux() const { return a_.morceaux(); }
 
 // The earliest ready unit, unless the text waiting for its turn is past its
 // budget.
@@ -315,7 +321,6 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   u.compter = compter_;
   prets_.erase(&u);
   ++en_cours_;
-  if (par_la_jointure) jointure_ = 1;
   etats_vus();
   if (!parcours && !libres_.empty()) {
     parcours = std::move(libres_.back());
@@ -348,7 +353,6 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   if (erreur_) arret_ = true;
   u.etat = Unite::Etat::finie;
   --en_cours_;
-  jointure_ = 0;
   etats_vus();
   if (u.tete.load(std::memory_order_relaxed)) reveil_.notify_all();
   relancer();
