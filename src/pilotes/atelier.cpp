@@ -57,7 +57,7 @@ constexpr unsigned morceaux_petits = 3;
 constexpr slong intervalle_compte = slong{1} << 20;
 // The estimate of the work left is updated this often, with this many probes.
 constexpr long long estimation_ms = 1000;
-constexpr unsigned sondes_par_estimation = 256;
+constexpr unsigned sondes_par_estimation = 2048;
 // After SIGTERM, how long the join waits for a point where its state can be
 // written, before it leaves the file as last written.
 constexpr long long sigterm_ms = 2000;

@@ -31,6 +31,8 @@ std::string duree_lisible(long long s) {
   char t[64];
   if (s < 60)
     std::snprintf(t, sizeof t, "%lld s", s);
+  else if (s < 600)
+    std::snprintf(t, sizeof t, "%lld min %02lld s", s / 60, s % 60);
   else if (s < 3600)
     std::snprintf(t, sizeof t, "%lld min", s / 60);
   else if (s < 3 * 86400)
@@ -51,9 +53,20 @@ double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std:
       a_sonder.push_back(&u.depart);
   }
   if (a_sonder.empty()) return exact;
-  const std::size_t s = std::max<std::size_t>(sondes, 1);
+  // Units differ in size by orders of magnitude: each gets its share of the
+  // probes when there are enough, so that only the probes' own spread is left.
+  if (a_sonder.size() <= sondes) {
+    const unsigned par_unite = sondes / static_cast<unsigned>(a_sonder.size());
+    double somme = 0;
+    for (const Depart* d : a_sonder) {
+      double s = 0;
+      for (unsigned j = 0; j < par_unite; ++j) s += sonde.passes(*d, alea);
+      somme += s / par_unite;
+    }
+    return exact + somme;
+  }
   double somme = 0;
   std::uniform_int_distribution<std::size_t> choix(0, a_sonder.size() - 1);
-  for (std::size_t j = 0; j < s; ++j) somme += sonde.passes(*a_sonder[choix(alea)], alea);
-  return exact + somme * static_cast<double>(a_sonder.size()) / static_cast<double>(s);
+  for (unsigned j = 0; j < sondes; ++j) somme += sonde.passes(*a_sonder[choix(alea)], alea);
+  return exact + somme * static_cast<double>(a_sonder.size()) / sondes;
 }

@@ -33,11 +33,12 @@ class Estimation {
   long long secondes_ = -1;
 };
 
-// A time left as the status line and the file show it: "40 s", "12 min",
-// "5 h 07 min", "12 jours".
+// A time left as the status line and the file show it: "40 s", "2 min 05 s",
+// "12 min", "5 h 07 min", "12 jours".
 std::string duree_lisible(long long secondes);
 
 // The passes of `unites`, estimated: exact for those already counted, and
-// `sondes` probes spread over the others at random, scaled to their number.
+// `sondes` probes over the others: as many for each when they are fewer than
+// the probes, else spread over them at random and scaled to their number.
 double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std::mt19937_64& alea,
                      unsigned sondes);

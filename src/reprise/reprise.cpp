@@ -109,8 +109,10 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   dernier_ms_ = horloge_ms();
   unites_ = 0;
   passes_ = 0;
-  copie_ = std::make_unique<CopieSortie>(k.console.sortie, sortie_);
-  guetter_sigterm();
+  copie_ = std::make_unique<CopieSortie>(k.console.sortie, sortie_, plus_grande_sortie);
+  // Only the counting and interval modes never ask a question during the
+  // search, where a caught SIGTERM would wait for the answer.
+  if (K_ < -1) guetter_sigterm();
   if (!reprendre) return Debut::nouveau;
   k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
   k.r.n = e.n;
@@ -164,6 +166,7 @@ void Reprise::ecrire(EtatReprise& e) {
 
 void Reprise::ecrire_debut_ordre(Calcul& k) {
   if (!actif(k)) {
+    if (copie_) copie_->cesser();
     if (sigterm_recu()) terminer();
     return;
   }
@@ -205,7 +208,7 @@ void Reprise::finir(Calcul& k) {
 
 void Reprise::relacher() noexcept {
   copie_.reset();
-  if (garder_) relacher_sigterm();
+  if (garder_ && K_ < -1) relacher_sigterm();
   garder_ = false;
 }
 
