@@ -77,57 +77,72 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
   return l;
 }
 
-class Reprise : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
-    reference_ = new std::string(executer(reponses).sortie);
-    // A whole run with the file: its passes are the order's whole work.
-    const std::string f = chemin_fichier();
-    const Lancement l = lancer_avec(f, reponses, 0, 0);
-    EXPECT_EQ(l.sortie, *reference_);
-    passes_entieres_ = chiffre(lire_fichier(f.c_str()), "passes de ce lancement");
-    unlink(f.c_str());
-  }
-  static void TearDownTestSuite() { delete reference_; }
-
-  static std::string* reference_;
-  static std::uint64_t passes_entieres_;
+// The calculations killed and resumed: a count, and a smallest-order search
+// that goes through orders without an expansion (every display mode keeps
+// the file until one is written; its units, cut or not, finish ahead of the
+// join and are kept with what they found, not run again).
+struct Calcul {
+  const char* nom;
+  const char* reponses;
 };
 
-std::string* Reprise::reference_ = nullptr;
-std::uint64_t Reprise::passes_entieres_ = 0;
+void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
 
-TEST_F(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
-  ASSERT_GT(passes_entieres_, 0u);
+// 1/1 in odd distinct denominators up to 68: no order has one, found after
+// a few seconds of searching orders.
+const std::string plus_petit_ordre = "0\n0\n1\n1\n2\n1\n0\n68\n0\n0\n0\n0\n";
+
+class Reprise : public ::testing::TestWithParam<Calcul> {
+ protected:
+  void SetUp() override { setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1); }
+};
+
+TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
+  const std::string rep = GetParam().reponses;
+  const std::string reference = executer(rep).sortie;
+  // A whole run with the file: its passes are the calculation's whole work.
+  std::uint64_t passes_entieres = 0;
+  {
+    const std::string f = chemin_fichier();
+    EXPECT_EQ(lancer_avec(f, rep, 0, 0).sortie, reference);
+    passes_entieres = chiffre(lire_fichier(f.c_str()), "passes de ce lancement");
+    unlink(f.c_str());
+  }
+  ASSERT_GT(passes_entieres, 0u);
   // Writes of the file seen before each SIGKILL, one run after the other.
   bool un_tue = false;
   for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
     const std::string f = chemin_fichier();
     bool tue = false;
-    for (const int m : moments) tue |= lancer_avec(f, reponses, m, SIGKILL).tue;
-    const Lancement fin = lancer_avec(f, reponses, 0, 0);
+    for (const int m : moments) tue |= lancer_avec(f, rep, m, SIGKILL).tue;
+    const Lancement fin = lancer_avec(f, rep, 0, 0);
     EXPECT_EQ(fin.statut, 0);
-    EXPECT_EQ(fin.sortie, *reference_);
+    EXPECT_EQ(fin.sortie, reference);
     const std::string texte = lire_fichier(f.c_str());
     EXPECT_NE(texte.find("etat : fini"), std::string::npos);
     if (tue) {
-      EXPECT_LT(chiffre(texte, "passes de ce lancement"), passes_entieres_) << moments.size();
+      EXPECT_LT(chiffre(texte, "passes de ce lancement"), passes_entieres) << moments.size();
     }
     un_tue |= tue;
     unlink(f.c_str());
   }
-  EXPECT_TRUE(un_tue) << "every count ended before it could be killed";
+  EXPECT_TRUE(un_tue) << "every calculation ended before it could be killed";
 }
 
-TEST_F(Reprise, SigtermEcritLeFichierEtTermineParCentQuaranteTrois) {
+INSTANTIATE_TEST_SUITE_P(Table, Reprise,
+                         ::testing::Values(Calcul{"comptage", reponses.c_str()},
+                                           Calcul{"plus_petit_ordre", plus_petit_ordre.c_str()}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(RepriseSigterm, EcritLeFichierEtTermineParCentQuaranteTrois) {
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
   const std::string f = chemin_fichier();
   const Lancement l = lancer_avec(f, reponses, 1, SIGTERM);
   ASSERT_TRUE(l.tue) << "the count ended before its first write";
   EXPECT_EQ(l.statut, 143);
   EXPECT_NE(lire_fichier(f.c_str()).find("etat : en_cours"), std::string::npos);
   const Lancement fin = lancer_avec(f, reponses, 0, 0);
-  EXPECT_EQ(fin.sortie, *reference_);
+  EXPECT_EQ(fin.sortie, executer(reponses).sortie);
   unlink(f.c_str());
 }
 

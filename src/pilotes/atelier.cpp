@@ -58,6 +58,10 @@ constexpr slong intervalle_compte = slong{1} << 20;
 // The estimate of the work left is updated this often, with this many probes.
 constexpr long long estimation_ms = 1000;
 constexpr unsigned sondes_par_estimation = 2048;
+// Lines found ahead of the join, past which a checkpoint waits: the file
+// would weigh more than the work it saves (interval mode with a short step,
+// where units write every line).
+constexpr std::size_t lignes_en_reprise = std::size_t{1} << 20;
 // After SIGTERM, how long the join waits for a point where its state can be
 // written, before it leaves the file as last written.
 constexpr long long sigterm_ms = 2000;
@@ -427,18 +431,23 @@ std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
   Unite** fin_de_liste = &tete_;
   for (UniteReprise& v : suite.unites) {
     Unite* u = *fin_de_liste = new Unite(std::move(v.depart));
-    if (v.comptee) {
-      // Counted before the checkpoint: it waits for the join as it was.
-      u->etat = Unite::Etat::finie;
-      u->compter = true;
-      u->compte = v.compte;
-      u->passes = v.passes;
-      u->premier = std::move(v.premier);
-      u->dernier = std::move(v.dernier);
-      u->poids = poids_unite_comptee + u->premier.size() + u->dernier.size();
-      octets_ += u->poids;
-    } else {
+    if (v.etat == UniteReprise::Etat::a_faire) {
       ajouter_prete(u);
+    } else {
+      // Finished before the checkpoint: it waits for the join as it was.
+      u->etat = Unite::Etat::finie;
+      u->passes = v.passes;
+      u->compter = v.etat == UniteReprise::Etat::comptee;
+      if (u->compter) {
+        u->compte = v.compte;
+        u->premier = std::move(v.premier);
+        u->dernier = std::move(v.dernier);
+        u->poids = poids_unite_comptee + u->premier.size() + u->dernier.size();
+        octets_ += u->poids;
+      } else if (!v.lignes.empty()) {
+        octets_ += v.lignes.size();
+        u->morceaux.push_back(std::move(v.lignes));
+      }
     }
     fin_de_liste = &u->suivant;
   }
@@ -508,10 +517,12 @@ bool Atelier::point_du() const {
   return (k_.console.veille || reprise_) && horloge_ms() >= prochaine_estimation_ms_;
 }
 
-// Under the lock, with nothing of the first unit joined yet: the units left
-// as they started, for the estimate of the work left and the checkpoint.
+// Under the lock, with nothing of the first unit joined yet: the units left,
+// those to run from their start and the finished ones with what they found,
+// for the estimate of the work left and the checkpoint.
 void Atelier::faire_le_point(std::unique_lock<std::mutex>& l, const std::optional<std::string>& derniere) {
   std::vector<UniteReprise> reste;
+  std::size_t lignes = 0;
   for (const Unite* u = tete_; u; u = u->suivant) {
     UniteReprise& v = reste.emplace_back();
     const Depart& d = u->depart;
@@ -521,12 +532,17 @@ void Atelier::faire_le_point(std::unique_lock<std::mutex>& l, const std::optiona
     v.depart.bas = d.bas;
     v.depart.p = d.p;
     v.depart.q = d.q;
-    if (u->etat == Unite::Etat::finie && u->compter) {
-      v.comptee = true;
+    if (u->etat != Unite::Etat::finie) continue;
+    v.passes = u->passes;
+    if (u->compter) {
+      v.etat = UniteReprise::Etat::comptee;
       v.compte = u->compte;
-      v.passes = u->passes;
       v.premier = u->premier;
       v.dernier = u->dernier;
+    } else {
+      v.etat = UniteReprise::Etat::ecrite;
+      for (const std::string& m : u->morceaux) v.lignes += m;
+      lignes += v.lignes.size();
     }
   }
   const std::uint64_t ici = passes_ici_;
@@ -540,7 +556,8 @@ void Atelier::faire_le_point(std::unique_lock<std::mutex>& l, const std::optiona
     k_.r.secondes_restantes = estimation_.secondes_restantes();
     prochaine_estimation_ms_ = t + estimation_ms;
   }
-  if (reprise_ && reprise_->due()) reprise_->ecrire_dans_l_ordre(k_, std::move(reste), derniere, passes_jointes_);
+  if (reprise_ && reprise_->due() && lignes <= lignes_en_reprise)
+    reprise_->ecrire_dans_l_ordre(k_, std::move(reste), derniere, passes_jointes_);
   l.lock();
 }
 

@@ -47,7 +47,7 @@ double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std:
   double exact = 0;
   std::vector<const Depart*> a_sonder;
   for (const UniteReprise& u : unites) {
-    if (u.comptee)
+    if (u.etat != UniteReprise::Etat::a_faire)
       exact += static_cast<double>(u.passes);
     else
       a_sonder.push_back(&u.depart);

@@ -37,7 +37,7 @@ class Estimation {
 // "12 min", "5 h 07 min", "12 jours".
 std::string duree_lisible(long long secondes);
 
-// The passes of `unites`, estimated: exact for those already counted, and
+// The passes of `unites`, estimated: exact for those already finished, and
 // `sondes` probes over the others: as many for each when they are fewer than
 // the probes, else spread over them at random and scaled to their number.
 double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std::mt19937_64& alea,

@@ -12,13 +12,16 @@
 #include "calcul/donnees.hpp"
 #include "parcours/parcours.hpp"
 
-// A unit left; a counting unit that had finished keeps what it counted, so
-// that it is not run again.
+// A unit left. One that had finished keeps what it found, what the join has
+// not taken yet: it cannot be run again from its start, since the rest of a
+// unit that was cut is in the units after it.
 struct UniteReprise {
   Depart depart;  // b, prefixe, haut and bas; p and q follow from them
-  bool comptee = false;
-  std::uint64_t compte = 0, passes = 0;
-  std::string premier, dernier;
+  enum class Etat { a_faire, comptee, ecrite } etat = Etat::a_faire;
+  std::uint64_t passes = 0;        // once finished
+  std::uint64_t compte = 0;        // counted: the expansions,
+  std::string premier, dernier;    // the first and the last of them
+  std::string lignes;              // written: its lines, each ending in '\n'
 };
 
 struct EtatReprise {

@@ -144,11 +144,14 @@ bool lire_corps(Lecteur& l, EtatReprise& e) {
     u.depart.prefixe.resize(b);
     for (std::size_t k = 1; k < b; ++k)
       if (!l.lire(u.depart.prefixe[k])) return false;
-    if (!l.lire(u.depart.haut) || !l.lire(u.depart.bas) || !l.lire(c) || c > 1) return false;
-    u.comptee = c == 1;
-    if (u.comptee && (!l.lire(u.compte) || !l.lire(u.passes))) return false;
+    if (!l.lire(u.depart.haut) || !l.lire(u.depart.bas) || !l.lire(c) || c > 2) return false;
+    u.etat = static_cast<UniteReprise::Etat>(c);
+    if (u.etat != UniteReprise::Etat::a_faire && !l.lire(u.passes)) return false;
+    if (u.etat == UniteReprise::Etat::comptee && !l.lire(u.compte)) return false;
     if (!l.fin_de_ligne()) return false;
-    if (u.comptee && (!l.bloc("premier", u.premier) || !l.bloc("dernier", u.dernier))) return false;
+    if (u.etat == UniteReprise::Etat::comptee && (!l.bloc("premier", u.premier) || !l.bloc("dernier", u.dernier)))
+      return false;
+    if (u.etat == UniteReprise::Etat::ecrite && !l.bloc("lignes", u.lignes)) return false;
   }
   return true;
 }
@@ -205,15 +208,15 @@ std::string ecrire_reprise(const EtatReprise& e) {
     for (std::size_t k = 1; k < u.depart.b; ++k) entier(s, u.depart.prefixe[k]);
     entier(s, u.depart.haut);
     entier(s, u.depart.bas);
-    nombre(s, u.comptee ? 1 : 0);
-    if (u.comptee) {
-      nombre(s, u.compte);
-      nombre(s, u.passes);
-    }
+    nombre(s, static_cast<std::uint64_t>(u.etat));
+    if (u.etat != UniteReprise::Etat::a_faire) nombre(s, u.passes);
+    if (u.etat == UniteReprise::Etat::comptee) nombre(s, u.compte);
     s += '\n';
-    if (u.comptee) {
+    if (u.etat == UniteReprise::Etat::comptee) {
       bloc(s, "premier", u.premier);
       bloc(s, "dernier", u.dernier);
+    } else if (u.etat == UniteReprise::Etat::ecrite) {
+      bloc(s, "lignes", u.lignes);
     }
   }
   char controle[32];

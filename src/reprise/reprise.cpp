@@ -34,6 +34,7 @@ bool coherent(EtatReprise& e, const Donnees& d) {
   for (UniteReprise& u : e.unites) {
     Depart& v = u.depart;
     if (v.b + 1 > n || v.bas < 1 || v.haut < v.bas || !une_ligne(u.premier) || !une_ligne(u.dernier)) return false;
+    if (!u.lignes.empty() && u.lignes.back() != '\n') return false;
     Entier ecart = v.haut - v.bas;
     if (fmpz_fdiv_ui(ecart.get(), z) != 0) return false;
     Rationnel reste(d.P, d.Q);
