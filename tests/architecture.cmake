@@ -1,12 +1,14 @@
 cmake_minimum_required(VERSION 3.25)
 # The rooms of src/ and the rooms each may include from, one way only, from
-# the dialogue down to the two-term kernel (docs/conception.md says what each
+# the dialogue down to the two-term kernel, the checkpoint file between the
+# drivers and the tree walk it records (docs/conception.md says what each
 # owns). Fails on an include that runs back up or across, and on a room that
 # is not listed here. Run as: cmake -DSRC=<src> -P architecture.cmake
-set(terminal     dialogue console calcul machine arithmetique)
+set(terminal     dialogue reprise console calcul machine arithmetique)
 set(dialogue     ordres pilotes console calcul arithmetique)
-set(ordres       pilotes parcours affichage machine calcul console arithmetique)
-set(pilotes      parcours deux_termes affichage machine calcul console arithmetique)
+set(ordres       pilotes reprise parcours affichage machine calcul console arithmetique)
+set(pilotes      reprise parcours deux_termes affichage machine calcul console arithmetique)
+set(reprise      parcours deux_termes calcul console machine arithmetique)
 set(parcours     deux_termes affichage calcul console arithmetique)
 set(deux_termes  calcul arithmetique)
 set(affichage    calcul console arithmetique)
@@ -14,7 +16,7 @@ set(calcul       console arithmetique)
 set(console      arithmetique)
 set(machine)
 set(arithmetique)
-set(salles terminal dialogue ordres pilotes parcours deux_termes affichage calcul console machine arithmetique)
+set(salles terminal dialogue ordres pilotes reprise parcours deux_termes affichage calcul console machine arithmetique)
 
 set(fautes "")
 file(GLOB dossiers LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)

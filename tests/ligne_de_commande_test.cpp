@@ -1,7 +1,8 @@
 // The command line: --help and --version answer on standard output and end
-// the program without reading standard input; any other argument gets one
-// line on standard error and status 2. The answers given on standard input
-// would run a whole dialogue, whose banner must not show.
+// the program without reading standard input; any other argument, or
+// --reprise without its file, gets one line on standard error and status 2.
+// The answers given on standard input would run a whole dialogue, whose
+// banner must not show.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,12 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"aide",
             {"--help"},
             0,
-            {"Usage : egyptiens [--help | --version]\n", "une par ligne", "    egyptiens < reponses.txt\n",
-             "Ctrl-C arrete le calcul en cours et le dialogue continue", "(statut 1)"},
+            {"Usage : egyptiens [--reprise FICHIER] | --help | --version\n", "une par ligne",
+             "    egyptiens < reponses.txt\n", "Ctrl-C arrête le calcul en cours et le dialogue continue",
+             "(statut 1)", "  --reprise FICHIER  garde dans FICHIER"},
             ""},
         Cas{"argument_inconnu", {"--aide"}, 2, {}, "--aide"},
         Cas{"argument_vide", {""}, 2, {}, "argument inconnu"},
-        Cas{"argument_en_trop", {"--help", "--version"}, 2, {}, "--version"}),
+        Cas{"argument_en_trop", {"--help", "--version"}, 2, {}, "--version"},
+        Cas{"reprise_sans_fichier", {"--reprise"}, 2, {}, "--reprise attend un nom de fichier"},
+        Cas{"reprise_fichier_vide", {"--reprise", ""}, 2, {}, "--reprise attend un nom de fichier"},
+        Cas{"reprise_argument_en_trop", {"--reprise", "f", "g"}, 2, {}, "argument en trop : g"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

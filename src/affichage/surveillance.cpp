@@ -4,7 +4,7 @@
 bool surveiller(Calcul& k, const Entier& x1) {
   Veille& v = *k.console.veille;
   Recherche& r = k.r;
-  v.avancement({r.sol, r.n, x1, r.Max[1], r.Min[1]});
+  v.avancement({r.sol, r.n, x1, r.Max[1], r.Min[1], r.part_faite, r.secondes_restantes});
   if (!v.interrompue()) return false;
   r.i = 0;
   r.stop1 = 1;

@@ -21,6 +21,10 @@ struct Recherche {
   std::size_t i = 0;       // depth: denominators fixed; 0 ends the enumeration
   Rationnel reste;         // p/q = P/Q - (1/x[1] + ... + 1/x[i]), in the plain loop only
   Entier sol0, K1;         // paging counters
+  // The estimate of the work left in the order: part done from 0 to 1 and
+  // seconds left, −1 until it has settled.
+  double part_faite = -1;
+  long long secondes_restantes = -1;
   std::shared_ptr<Equipe> equipe;  // the calculation's threads, once a search has needed them
 
   const Entier& p() const { return reste.numerateur(); }

@@ -7,11 +7,14 @@
 
 #include "console/veille.hpp"
 
+class Reprise;
+
 struct Console {
   std::istream& entree;
   std::ostream& sortie;
   Veille* veille = nullptr;  // the terminal's, when there is one
   bool debut_entree = true;  // no line of the input read yet
+  Reprise* reprise = nullptr;  // the checkpoint file (--reprise), when there is one
 };
 
 // Thrown by a question when standard input has ended.

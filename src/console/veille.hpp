@@ -8,13 +8,16 @@
 
 // Where a search stands: the expansions found so far in the calculation, the
 // order being searched and the value of x1 being explored, which goes from
-// x1_haut down to x1_bas.
+// x1_haut down to x1_bas; once the estimate of the work left has settled,
+// the part of the order done (0 to 1) and the seconds left, −1 before.
 struct Avancement {
   const Entier& trouves;
   const Entier& n;
   const Entier& x1;
   const Entier& x1_haut;
   const Entier& x1_bas;
+  double part_faite = -1;
+  long long secondes_restantes = -1;
 };
 
 class Veille {

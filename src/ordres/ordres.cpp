@@ -10,6 +10,7 @@
 #include "ordres/somme_maximale.hpp"
 #include "ordres/verifications.hpp"
 #include "parcours/enumeration.hpp"
+#include "reprise/reprise.hpp"
 
 namespace {
 
@@ -90,6 +91,20 @@ class PendantLaRecherche {
   Veille* v_;
 };
 
+// A calculation left by an exception keeps the file as it last wrote it.
+class SousReprise {
+ public:
+  explicit SousReprise(Reprise* r) : r_(r) {}
+  ~SousReprise() {
+    if (r_) r_->relacher();
+  }
+  SousReprise(const SousReprise&) = delete;
+  SousReprise& operator=(const SousReprise&) = delete;
+
+ private:
+  Reprise* r_;
+};
+
 }  // namespace
 
 void chercher(Console& c, Donnees& d, const Moteur& moteur) {
@@ -99,18 +114,30 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
   debut_pagination(k);
   r.n2 = d.n;
   r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
-  verifier_calcul(k);
+  Reprise* const reprise = c.reprise;
+  const Reprise::Debut debut = reprise ? reprise->commencer(k) : Reprise::Debut::nouveau;
+  if (debut == Reprise::Debut::refuse) {
+    c.sortie << " \n";  // the closing question on a line of its own, as after any calculation
+    return;
+  }
+  const SousReprise sous_reprise(reprise);
+  // A resumed calculation has written again what it wrote: its checks and
+  // the orders it had ruled out are behind it.
+  const bool reprise_faite = debut == Reprise::Debut::reprise;
+  bool dans_l_ordre = reprise_faite && reprise->reprend_dans_l_ordre();
+  if (!reprise_faite) verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
   const std::size_t ordre_max = plus_grand_ordre_en_memoire();
   Entier ordre_max_entier;
   fmpz_set_ui(ordre_max_entier.get(), ordre_max);
   SommeMaximale somme(d.m, d.T, d.Q, d.n != 0 ? d.n : ordre_max_entier);
-  if (d.n == 0 && r.stop1 == 0) sauter_les_ordres_trop_petits(d, r.n, somme, ordre_max_entier);
+  if (!reprise_faite && d.n == 0 && r.stop1 == 0) sauter_les_ordres_trop_petits(d, r.n, somme, ordre_max_entier);
 
   const PendantLaRecherche veille(c.veille);
-  while (r.sol == 0 && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
+  while ((r.sol == 0 || dans_l_ordre) && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
     // watch: a stop asked for between two enumerations
     if (c.veille && c.veille->interrompue()) break;
+    if (reprise && !dans_l_ordre) reprise->ecrire_debut_ordre(k);
     if (r.n2 != 0)
       r.stop1 = 1;
     else if (au_dela_du_maximum(d, r.n))
@@ -131,7 +158,8 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
     }
     r.z = d.Parite != 0 ? 2 : 1;
     r.i = 1;
-    verifier_ordre(k, cible);
+    if (!dans_l_ordre) verifier_ordre(k, cible);
+    dans_l_ordre = false;
     if (tableaux) {
       bornes_niveau1(k);
       enumerer(k, moteur);
@@ -142,4 +170,5 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
 
   c.sortie << " \n";
   if (r.n2 == 0 && r.sol == 0) c.sortie << "   Pas de possibilite dans ce cas \n \n";
+  if (reprise) reprise->finir(k);
 }

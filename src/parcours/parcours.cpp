@@ -21,6 +21,7 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
+  passes_ = 0;
   fin_ = Fin::epuisee;
   prefixe_neuf_ = true;
   b_ = depart.b;
@@ -43,6 +44,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   fixer(b_);
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
+    ++passes_;
     if (!pas()) {
       // Cut inside the two-term solver at depth n − 2.
       if (fin_ == Fin::coupee) decouper(n_ - 1, solveur_.reprise(), suite);

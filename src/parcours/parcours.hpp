@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
@@ -61,6 +62,9 @@ class Parcours final : public Receveur {
 
   // The denominators of the unit being run: x[1] for the progress.
   const std::vector<Entier>& x() const { return x_; }
+  // Passes of the last unit run: its nodes from level b down to depth n − 2,
+  // the measure of work the estimate of the work left counts in.
+  std::uint64_t passes() const { return passes_; }
 
   struct Niveau {
     Entier p, q;  // remainder once x[1..k] are fixed, in lowest terms
@@ -87,6 +91,7 @@ class Parcours final : public Receveur {
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
+  std::uint64_t passes_ = 0;
   Puits* puits_ = nullptr;
   Fin fin_ = Fin::epuisee;  // how the unit ends once a pass says it is over
   bool prefixe_neuf_ = true;  // x[1..n−2] changed since the last expansion

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@
 #include "affichage/surveillance.hpp"
 #include "machine/horloge.hpp"
 #include "pilotes/equipe.hpp"
+#include "parcours/sonde.hpp"
+#include "reprise/estimation.hpp"
+#include "reprise/reprise.hpp"
+#include "reprise/terminaison.hpp"
 
 namespace {
 
@@ -50,6 +55,16 @@ constexpr unsigned morceaux_petits = 3;
 // are ever written. Below it, the lines shown are frequent enough that units
 // write them all and the join picks.
 constexpr slong intervalle_compte = slong{1} << 20;
+// The estimate of the work left is updated this often, with this many probes.
+constexpr long long estimation_ms = 1000;
+constexpr unsigned sondes_par_estimation = 2048;
+// Lines found ahead of the join, past which a checkpoint waits: the file
+// would weigh more than the work it saves (interval mode with a short step,
+// where units write every line).
+constexpr std::size_t lignes_en_reprise = std::size_t{1} << 20;
+// After SIGTERM, how long the join waits for a point where its state can be
+// written, before it leaves the file as last written.
+constexpr long long sigterm_ms = 2000;
 
 struct Unite {
   explicit Unite(Depart&& d) : depart(std::move(d)) {}
@@ -61,6 +76,8 @@ struct Unite {
   std::uint64_t compte = 0;         // counting units: expansions found,
   std::string premier, dernier;     // and the first and last of them
   std::size_t poids = 0;            // what it counts for in the budget once finished
+  std::uint64_t passes = 0;         // once finished
+  bool entamee = false;             // the join has taken some of its lines
   Unite* suivant = nullptr;
 };
 
@@ -143,7 +160,8 @@ class Atelier {
         periode_(petites_ ? 1 : passes_par_controle),
         fils_(fils),
         n_(k.r.nn),
-        equipe_(equipe) {}
+        equipe_(equipe),
+        reprise_(k.console.reprise) {}
 
   ~Atelier() {
     std::unique_lock l(m_);
@@ -157,7 +175,7 @@ class Atelier {
     }
   }
 
-  std::optional<std::string> joindre(std::vector<Depart> unites);
+  std::optional<std::string> joindre(SuiteOrdre suite);
 
   // Called by a running unit every few hundred passes.
   Puits::Suite controle(PuitsUnite& p) {
@@ -202,6 +220,9 @@ class Atelier {
   void publier(PuitsUnite& p);
   void joindre_lignes(const std::string& lignes, std::optional<std::string>& derniere, bool& fin);
   bool veiller(const Unite& u);
+  bool point_du() const;
+  void faire_le_point(std::unique_lock<std::mutex>& l, const std::optional<std::string>& derniere);
+  void apres_sigterm();
   std::unique_ptr<Parcours> nouveau_parcours() const {
     return std::make_unique<Parcours>(k_.d, n_, k_.r.z, reglage_, periode_);
   }
@@ -229,6 +250,14 @@ class Atelier {
   std::atomic<std::size_t> prets_vus_{0}, unites_vues_{0};
   std::unique_ptr<Parcours> rejoueur_;  // the join's own
   Equipe& equipe_;
+  Reprise* const reprise_;
+  std::uint64_t passes_jointes_ = 0;  // of the order, before the units of the list
+  std::uint64_t passes_ici_ = 0;      // run by this process in the order
+  Estimation estimation_;
+  std::optional<Sonde> sonde_;
+  std::mt19937_64 alea_{0x5eed};
+  long long prochaine_estimation_ms_ = 0;
+  long long sigterm_vu_ms_ = -1;
 };
 
 Puits::Suite PuitsUnite::controle() { return a_.controle(*this); }
@@ -315,6 +344,11 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   }
   l.lock();
   if (erreur && !erreur_) erreur_ = erreur;
+  if (parcours) {
+    u.passes = parcours->passes();
+    passes_ici_ += u.passes;
+    if (reprise_) reprise_->compter(u.passes);
+  }
   try {
     if (!erreur) terminer(u, *puits, fin, suite);
   } catch (...) {
@@ -385,17 +419,37 @@ bool Atelier::veiller(const Unite& u) {
   return surveiller(k_, u.depart.b == 1 ? u.depart.haut : u.depart.prefixe[1]);
 }
 
-std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
+std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
   const Entier& K = k_.d.K;
   const Entier seuil = -static_cast<slong>(intervalle_compte);
   auto compte_seul = [&] { return K < -1 && (petites_ || K <= seuil); };
-  std::optional<std::string> derniere;
+  std::optional<std::string> derniere = std::move(suite.derniere);
+  passes_jointes_ = suite.passes;
+  estimation_.commencer(horloge_ms());
+  prochaine_estimation_ms_ = horloge_ms() + estimation_ms;
   std::unique_lock l(m_);
   Unite** fin_de_liste = &tete_;
-  for (Depart& d : unites) {
-    *fin_de_liste = new Unite(std::move(d));
-    ajouter_prete(*fin_de_liste);
-    fin_de_liste = &(*fin_de_liste)->suivant;
+  for (UniteReprise& v : suite.unites) {
+    Unite* u = *fin_de_liste = new Unite(std::move(v.depart));
+    if (v.etat == UniteReprise::Etat::a_faire) {
+      ajouter_prete(u);
+    } else {
+      // Finished before the checkpoint: it waits for the join as it was.
+      u->etat = Unite::Etat::finie;
+      u->passes = v.passes;
+      u->compter = v.etat == UniteReprise::Etat::comptee;
+      if (u->compter) {
+        u->compte = v.compte;
+        u->premier = std::move(v.premier);
+        u->dernier = std::move(v.dernier);
+        u->poids = poids_unite_comptee + u->premier.size() + u->dernier.size();
+        octets_ += u->poids;
+      } else if (!v.lignes.empty()) {
+        octets_ += v.lignes.size();
+        u->morceaux.push_back(std::move(v.lignes));
+      }
+    }
+    fin_de_liste = &u->suivant;
   }
   compter_ = compte_seul();
   etats_vus();
@@ -403,6 +457,9 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
   bool fin = false;
   while (tete_ && !fin && !erreur_) {
     Unite* u = tete_;
+    // Between units the state is whole: what was joined, and the units left.
+    if (!u->entamee && point_du()) faire_le_point(l, derniere);
+    if (u->entamee && reprise_ && sigterm_recu()) apres_sigterm();
     u->tete.store(true, std::memory_order_release);
     if (u->etat == Unite::Etat::prete && (taches_ == 0 || !choisir())) {
       // The budget keeps the threads from it, or none is left: run it here.
@@ -420,6 +477,7 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
     }
     std::vector<std::string> morceaux;
     morceaux.swap(u->morceaux);
+    if (!morceaux.empty()) u->entamee = true;
     const bool finie = u->etat == Unite::Etat::finie;
     for (const std::string& m : morceaux) octets_ -= m.size();
     relancer();
@@ -447,6 +505,7 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
     l.lock();
     if (finie && !fin) {
       octets_ -= u->poids;
+      passes_jointes_ += u->passes;
       tete_ = u->suivant;
       delete u;
     }
@@ -455,10 +514,67 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
   return derniere;
 }
 
+bool Atelier::point_du() const {
+  if (reprise_ && reprise_->due()) return true;
+  return (k_.console.veille || reprise_) && horloge_ms() >= prochaine_estimation_ms_;
+}
+
+// Under the lock, with nothing of the first unit joined yet: the units left,
+// those to run from their start and the finished ones with what they found,
+// for the estimate of the work left and the checkpoint.
+void Atelier::faire_le_point(std::unique_lock<std::mutex>& l, const std::optional<std::string>& derniere) {
+  std::vector<UniteReprise> reste;
+  std::size_t lignes = 0;
+  for (const Unite* u = tete_; u; u = u->suivant) {
+    UniteReprise& v = reste.emplace_back();
+    const Depart& d = u->depart;
+    v.depart.b = d.b;
+    v.depart.prefixe = d.prefixe;
+    v.depart.haut = d.haut;
+    v.depart.bas = d.bas;
+    v.depart.p = d.p;
+    v.depart.q = d.q;
+    if (u->etat != Unite::Etat::finie) continue;
+    v.passes = u->passes;
+    if (u->compter) {
+      v.etat = UniteReprise::Etat::comptee;
+      v.compte = u->compte;
+      v.premier = u->premier;
+      v.dernier = u->dernier;
+    } else {
+      v.etat = UniteReprise::Etat::ecrite;
+      for (const std::string& m : u->morceaux) v.lignes += m;
+      lignes += v.lignes.size();
+    }
+  }
+  const std::uint64_t ici = passes_ici_;
+  l.unlock();
+  const long long t = horloge_ms();
+  if (t >= prochaine_estimation_ms_) {
+    if (!sonde_) sonde_.emplace(k_.d, n_, k_.r.z, reglage_);
+    const double fait = static_cast<double>(passes_jointes_);
+    estimation_.ajouter(fait, estimer_reste(reste, *sonde_, alea_, sondes_par_estimation), ici, t);
+    k_.r.part_faite = estimation_.part_faite();
+    k_.r.secondes_restantes = estimation_.secondes_restantes();
+    prochaine_estimation_ms_ = t + estimation_ms;
+  }
+  if (reprise_ && reprise_->due() && lignes <= lignes_en_reprise)
+    reprise_->ecrire_dans_l_ordre(k_, std::move(reste), derniere, passes_jointes_);
+  l.lock();
+}
+
+// SIGTERM while the first unit is half joined: wait a little for the next
+// whole state, then leave with the file as last written.
+void Atelier::apres_sigterm() {
+  const long long t = horloge_ms();
+  if (sigterm_vu_ms_ < 0) sigterm_vu_ms_ = t;
+  if (t - sigterm_vu_ms_ >= sigterm_ms) reprise_->terminer();
+}
+
 }  // namespace
 
 std::optional<std::string> chercher_en_parallele(Calcul& k, const Moteur& moteur, Equipe& equipe,
-                                                 unsigned fils, std::vector<Depart> unites) {
+                                                 unsigned fils, SuiteOrdre suite) {
   Atelier atelier(k, moteur, equipe, fils);
-  return atelier.joindre(std::move(unites));
+  return atelier.joindre(std::move(suite));
 }

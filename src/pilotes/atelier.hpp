@@ -11,10 +11,20 @@
 #include "parcours/parcours.hpp"
 #include "pilotes/equipe.hpp"
 #include "pilotes/moteur.hpp"
+#include "reprise/etat.hpp"
 
-// Runs `unites`, the rest of the search of order r.n in the order of the
-// tree, on the `fils` threads of `equipe`, and hands every expansion to the paging in that
-// order, as the single-threaded search would. Returns the denominators of the
-// last expansion joined, when there was one.
+// The rest of the search of an order, as units in the order of the tree;
+// the last expansion joined before them, and the passes they leave behind.
+struct SuiteOrdre {
+  std::vector<UniteReprise> unites;
+  std::optional<std::string> derniere;
+  std::uint64_t passes = 0;
+};
+
+// Runs the units of `suite` on the `fils` threads of `equipe`, and hands
+// every expansion to the paging in the order of the tree, as the
+// single-threaded search would. Returns the denominators of the last
+// expansion joined, when there was one. Keeps the checkpoint file up to
+// date, and the estimate of the work left, every few seconds.
 std::optional<std::string> chercher_en_parallele(Calcul& k, const Moteur& moteur, Equipe& equipe,
-                                                 unsigned fils, std::vector<Depart> unites);
+                                                 unsigned fils, SuiteOrdre suite);

@@ -14,6 +14,7 @@
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
 #include "pilotes/atelier.hpp"
+#include "reprise/reprise.hpp"
 
 namespace {
 
@@ -55,7 +56,9 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   Recherche& r = k.r;
   if (r.i == 0) return;
   const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
-  const bool relais = fils > 1 && r.nn <= ordre_parallele_max;
+  // The checkpoint is taken from the parallel search's units, one thread or more.
+  Reprise* const reprise = k.console.reprise;
+  const bool relais = (fils > 1 || reprise) && r.nn <= ordre_parallele_max;
   std::unique_ptr<Parcours> parcours;
   try {
     parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);
@@ -70,10 +73,26 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   tout.bas = r.Min[1];
   tout.p = k.d.P;
   tout.q = k.d.Q;
-  PuitsDirect direct(k, *parcours, relais, moteur.petites_unites);
-  std::vector<Depart> suite;
+  SuiteOrdre suite;
+  bool coupee = false;
+  if (reprise && reprise->reprend_dans_l_ordre()) {
+    suite.unites = reprise->prendre_unites();
+    suite.derniere = reprise->derniere();
+    suite.passes = reprise->passes_ordre();
+    coupee = true;
+  } else {
+    PuitsDirect direct(k, *parcours, relais, moteur.petites_unites);
+    std::vector<Depart> reste;
+    coupee = parcours->parcourir(tout, direct, reste) == Parcours::Fin::coupee;
+    if (coupee) {
+      for (Depart& d : reste) suite.unites.emplace_back().depart = std::move(d);
+      suite.passes = parcours->passes();
+      if (r.sol != 0) ecrire_denominateurs(suite.derniere.emplace(), r.nn, r.x0);
+    }
+    if (reprise) reprise->compter(parcours->passes());
+  }
   std::optional<std::string> derniere;
-  if (parcours->parcourir(tout, direct, suite) == Parcours::Fin::coupee) {
+  if (coupee) {
     parcours.reset();
     if (!r.equipe) r.equipe = std::make_shared<Equipe>(fils, !moteur.garder_les_fils);
     derniere = chercher_en_parallele(k, moteur, *r.equipe, fils, std::move(suite));

@@ -1,15 +1,34 @@
 // Entry point: the command line, then the dialogue bound to standard input and
-// standard output, watched at a terminal.
+// standard output, watched at a terminal, with its checkpoint file if asked.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "console/console.hpp"
 #include "dialogue/programme.hpp"
+#include "reprise/reprise.hpp"
+#include "reprise/terminaison.hpp"
 #include "terminal/arguments.hpp"
 #include "terminal/ligne_etat.hpp"
 #include "terminal/sortie_standard.hpp"
 #include "terminal/veille_terminal.hpp"
+
+namespace {
+
+// The longest time between two writes of the checkpoint file; tests set a
+// shorter one through the environment.
+long long periode_reprise_ms() {
+  constexpr long long par_defaut = 5000;
+  const char* v = std::getenv("EGYPTIENS_REPRISE_PERIODE_MS");
+  if (!v) return par_defaut;
+  char* fin = nullptr;
+  const long long ms = std::strtoll(v, &fin, 10);
+  return fin != v && *fin == '\0' && ms > 0 ? ms : par_defaut;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -17,14 +36,23 @@ int main(int argc, char** argv) {
   static LigneEtat ligne;  // before the buffer, which erases it until the very end
   static SortieStandard tampon;
   std::ostream sortie(&tampon);
-  if (const auto statut = repondre_aux_arguments(argc, argv, sortie, std::cerr)) return *statut;
+  Options options;
+  if (const auto statut = repondre_aux_arguments(argc, argv, sortie, std::cerr, options)) return *statut;
 
   const bool avec_ligne = isatty(2) == 1;
   const bool interruptible = isatty(0) == 1;
   if (avec_ligne) tampon.attacher(&ligne);
   VeilleTerminal veille(tampon, avec_ligne ? &ligne : nullptr, interruptible);
-  Console console{std::cin, sortie, avec_ligne || interruptible ? &veille : nullptr};
-  const int statut = programme(console);
+  std::optional<Reprise> reprise;
+  if (options.reprise) reprise.emplace(*options.reprise, std::cerr, periode_reprise_ms());
+  Console console{std::cin, sortie, avec_ligne || interruptible ? &veille : nullptr, true,
+                  reprise ? &*reprise : nullptr};
+  int statut = 0;
+  try {
+    statut = programme(console);
+  } catch (const FinDemandee&) {
+    statut = FinDemandee::statut;
+  }
   sortie.flush();
   return statut;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "machine/horloge.hpp"
+#include "reprise/estimation.hpp"
 
 namespace {
 
@@ -104,6 +105,12 @@ void VeilleTerminal::avancement(const Avancement& a) {
   std::string texte = "  ... recherche : " + nombre(a.trouves) + " developpements, " +
                       std::to_string((t - debut_ms_) / 1000) + " s, ordre " + nombre(a.n) + ", x1 = " +
                       nombre(a.x1) + " (de " + nombre(a.x1_haut) + " a " + nombre(a.x1_bas) + ")";
+  if (a.part_faite >= 0) {
+    char estimation[96];
+    std::snprintf(estimation, sizeof estimation, ", %.1f %% de l'ordre", std::floor(a.part_faite * 1000) / 10);
+    texte += estimation;
+    if (a.secondes_restantes >= 0) texte += ", reste " + duree_lisible(a.secondes_restantes);
+  }
   // A line that wrapped would not be erased whole; room is left for the
   // terminal's echo of ^C.
   winsize w{};

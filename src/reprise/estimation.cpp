@@ -1,0 +1,72 @@
+#include "reprise/estimation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+void Estimation::commencer(long long maintenant_ms) {
+  *this = Estimation();
+  debut_ms_ = maintenant_ms;
+}
+
+void Estimation::ajouter(double fait, double reste, std::uint64_t ici, long long maintenant_ms) {
+  const double total = fait + reste;
+  n_ += 1;
+  somme_ += total;
+  carres_ += total * total;
+  const double moyenne = somme_ / n_;
+  const double variance = n_ > 1 ? std::max(0.0, (carres_ - n_ * moyenne * moyenne) / (n_ - 1)) : 0;
+  if (n_ < 3 || moyenne <= 0 || std::sqrt(variance / n_) > moyenne / 10) {
+    part_ = -1;
+    secondes_ = -1;
+    return;
+  }
+  part_ = std::clamp(fait / moyenne, 0.0, 0.999);
+  const double secondes = static_cast<double>(maintenant_ms - debut_ms_) / 1000;
+  const double debit = secondes >= 1 && ici > 0 ? static_cast<double>(ici) / secondes : 0;
+  secondes_ = debit > 0 ? std::llround(std::max(0.0, moyenne - fait) / debit) : -1;
+}
+
+std::string duree_lisible(long long s) {
+  char t[64];
+  if (s < 60)
+    std::snprintf(t, sizeof t, "%lld s", s);
+  else if (s < 600)
+    std::snprintf(t, sizeof t, "%lld min %02lld s", s / 60, s % 60);
+  else if (s < 3600)
+    std::snprintf(t, sizeof t, "%lld min", s / 60);
+  else if (s < 3 * 86400)
+    std::snprintf(t, sizeof t, "%lld h %02lld min", s / 3600, s / 60 % 60);
+  else
+    std::snprintf(t, sizeof t, "%lld jours", s / 86400);
+  return t;
+}
+
+double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std::mt19937_64& alea,
+                     unsigned sondes) {
+  double exact = 0;
+  std::vector<const Depart*> a_sonder;
+  for (const UniteReprise& u : unites) {
+    if (u.etat != UniteReprise::Etat::a_faire)
+      exact += static_cast<double>(u.passes);
+    else
+      a_sonder.push_back(&u.depart);
+  }
+  if (a_sonder.empty()) return exact;
+  // Units differ in size by orders of magnitude: each gets its share of the
+  // probes when there are enough, so that only the probes' own spread is left.
+  if (a_sonder.size() <= sondes) {
+    const unsigned par_unite = sondes / static_cast<unsigned>(a_sonder.size());
+    double somme = 0;
+    for (const Depart* d : a_sonder) {
+      double s = 0;
+      for (unsigned j = 0; j < par_unite; ++j) s += sonde.passes(*d, alea);
+      somme += s / par_unite;
+    }
+    return exact + somme;
+  }
+  double somme = 0;
+  std::uniform_int_distribution<std::size_t> choix(0, a_sonder.size() - 1);
+  for (unsigned j = 0; j < sondes; ++j) somme += sonde.passes(*a_sonder[choix(alea)], alea);
+  return exact + somme * static_cast<double>(a_sonder.size()) / sondes;
+}

@@ -1,0 +1,44 @@
+// What a checkpoint file holds: the answers that define a calculation, what
+// it has written and counted so far, and the units of the order being
+// searched that the join has not yet taken, each from its start.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "arithmetique/entier.hpp"
+#include "calcul/donnees.hpp"
+#include "parcours/parcours.hpp"
+
+// A unit left. One that had finished keeps what it found, what the join has
+// not taken yet: it cannot be run again from its start, since the rest of a
+// unit that was cut is in the units after it.
+struct UniteReprise {
+  Depart depart;  // b, prefixe, haut and bas; p and q follow from them
+  enum class Etat { a_faire, comptee, ecrite } etat = Etat::a_faire;
+  std::uint64_t passes = 0;        // once finished
+  std::uint64_t compte = 0;        // counted: the expansions,
+  std::string premier, dernier;    // the first and the last of them
+  std::string lignes;              // written: its lines, each ending in '\n'
+};
+
+struct EtatReprise {
+  // How far the calculation is, for a reader of the file: shown, never read back.
+  double part_faite = -1;          // of the order being searched, from 0 to 1; −1 not settled
+  long long secondes_restantes = -1;
+  std::uint64_t unites_lancement = 0, passes_lancement = 0;  // run by this process
+
+  unsigned long long rang = 1;  // which calculation of the dialogue
+  Donnees reponses;
+  bool fini = false;
+  // The search: order n, counters of the paging, and whether it stands
+  // inside the order (the units below) or at its start.
+  Entier n, sol, sol0, K1;
+  bool dans_l_ordre = false;
+  std::uint64_t passes_ordre = 0;  // passes of the order's work joined so far
+  std::optional<std::string> derniere;  // the last expansion joined in the order
+  std::string sortie;  // every byte the calculation has written
+  std::vector<UniteReprise> unites;
+};

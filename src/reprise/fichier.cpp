@@ -1,0 +1,95 @@
+#include "reprise/fichier.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string repertoire(const std::string& chemin) {
+  const std::size_t barre = chemin.rfind('/');
+  if (barre == std::string::npos) return ".";
+  return barre == 0 ? "/" : chemin.substr(0, barre);
+}
+
+bool tout_ecrire(int fd, const std::string& texte) {
+  for (std::size_t fait = 0; fait < texte.size();) {
+    const ssize_t n = write(fd, texte.data() + fait, texte.size() - fait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    fait += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool lire_en_entier(const std::string& chemin, std::size_t plus_grand, std::string& texte, bool& absent,
+                    std::string& erreur) {
+  absent = false;
+  const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    absent = errno == ENOENT;
+    erreur = std::strerror(errno);
+    return false;
+  }
+  struct stat s {};
+  bool ok = fstat(fd, &s) == 0;
+  if (!ok) {
+    erreur = std::strerror(errno);
+  } else if (!S_ISREG(s.st_mode)) {
+    erreur = "ce n'est pas un fichier ordinaire";
+    ok = false;
+  } else if (static_cast<unsigned long long>(s.st_size) > plus_grand) {
+    erreur = "fichier trop grand";
+    ok = false;
+  }
+  texte.clear();
+  char morceau[1 << 16];
+  while (ok) {
+    const ssize_t n = read(fd, morceau, sizeof morceau);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      erreur = std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (texte.size() + static_cast<std::size_t>(n) > plus_grand) {
+      erreur = "fichier trop grand";  // it grew since fstat
+      ok = false;
+    } else {
+      texte.append(morceau, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+bool remplacer(const std::string& chemin, const std::string& texte, std::string& erreur) {
+  std::string modele = chemin + ".XXXXXX";
+  std::vector<char> nom(modele.begin(), modele.end());
+  nom.push_back('\0');
+  const int fd = mkostemp(nom.data(), O_CLOEXEC);  // O_EXCL: never someone else's file
+  if (fd < 0) {
+    erreur = std::strerror(errno);
+    return false;
+  }
+  const bool ecrit = tout_ecrire(fd, texte) && fsync(fd) == 0;
+  const int errno_ecriture = errno;
+  if (close(fd) != 0 || !ecrit || rename(nom.data(), chemin.c_str()) != 0) {
+    erreur = std::strerror(ecrit ? errno : errno_ecriture);
+    unlink(nom.data());
+    return false;
+  }
+  // The rename itself reaches the disk with the directory.
+  const int dir = open(repertoire(chemin).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}

@@ -1,0 +1,18 @@
+// The checkpoint file on disk: read whole within a bound, and replaced
+// atomically, so that a crash at any moment leaves the old file or the new
+// one, never half of either.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Reads the regular file at `chemin` into `texte`. False with errno's text in
+// `erreur` when it cannot, or when it is larger than `plus_grand`; `absent`
+// tells a missing file apart.
+bool lire_en_entier(const std::string& chemin, std::size_t plus_grand, std::string& texte, bool& absent,
+                    std::string& erreur);
+
+// Writes `texte` to a new file beside `chemin` (created exclusively), flushes
+// it to the disk, renames it over `chemin` and flushes the directory. False
+// with the reason in `erreur`; the old file is then untouched.
+bool remplacer(const std::string& chemin, const std::string& texte, std::string& erreur);

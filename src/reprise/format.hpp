@@ -1,0 +1,19 @@
+// The checkpoint file's text: readable with cat (its first lines say how far
+// the calculation is), and closed by a checksum, so that a file cut short or
+// changed by hand is told from a good one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "reprise/etat.hpp"
+
+constexpr int version_reprise = 1;
+
+std::string ecrire_reprise(const EtatReprise& e);
+
+enum class Lecture { bonne, abimee, autre_version };
+
+// Reads a whole file back into e; on failure, `pourquoi` says what is wrong.
+// Every size read is bounded by what is left of the text.
+Lecture lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourquoi);

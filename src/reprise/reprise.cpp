@@ -1,0 +1,219 @@
+#include "reprise/reprise.hpp"
+
+#include "arithmetique/rationnel.hpp"
+#include "machine/horloge.hpp"
+#include "reprise/fichier.hpp"
+#include "reprise/format.hpp"
+#include "reprise/terminaison.hpp"
+
+namespace {
+
+// Past these, the file is not read, or no longer kept up to date.
+constexpr std::size_t plus_grand_fichier = std::size_t{1} << 30;
+constexpr std::size_t plus_grande_sortie = std::size_t{1} << 26;
+// The fast search cuts orders up to this into units.
+constexpr slong plus_grand_ordre_coupe = 64;
+
+bool memes_reponses(const Donnees& a, const Donnees& b) {
+  return a.P == b.P && a.Q == b.Q && a.n == b.n && a.T == b.T && a.Parite == b.Parite && a.m == b.m &&
+         a.M == b.M && a.minn == b.minn && a.maxn == b.maxn && a.K == b.K;
+}
+
+bool une_ligne(const std::string& s) { return s.find('\n') == std::string::npos; }
+
+// What the file says must fit the calculation before anything runs on it: a
+// well-formed file whose figures were changed to match would otherwise reach
+// the search with a unit it cannot run. Sets each unit's remainder.
+bool coherent(EtatReprise& e, const Donnees& d) {
+  if (e.n < 2 || (d.n != 0 && e.n != d.n) || e.sol < 0 || e.sol0 < 0 || e.sol0 > e.sol) return false;
+  if (e.derniere && !une_ligne(*e.derniere)) return false;
+  if (!e.dans_l_ordre) return e.unites.empty() && !e.derniere && e.passes_ordre == 0;
+  if (e.n > plus_grand_ordre_coupe) return false;
+  const std::size_t n = *e.n.en_taille();
+  const ulong z = d.Parite != 0 ? 2 : 1;
+  for (UniteReprise& u : e.unites) {
+    Depart& v = u.depart;
+    if (v.b + 1 > n || v.bas < 1 || v.haut < v.bas || !une_ligne(u.premier) || !une_ligne(u.dernier)) return false;
+    if (!u.lignes.empty() && u.lignes.back() != '\n') return false;
+    Entier ecart = v.haut - v.bas;
+    if (fmpz_fdiv_ui(ecart.get(), z) != 0) return false;
+    Rationnel reste(d.P, d.Q);
+    for (std::size_t j = 1; j < v.b; ++j) {
+      if (v.prefixe[j] < 1) return false;
+      reste.retirer_inverse(v.prefixe[j]);
+    }
+    if (reste.numerateur() <= 0) return false;
+    v.p = reste.numerateur();
+    v.q = reste.denominateur();
+  }
+  return true;
+}
+
+}  // namespace
+
+Reprise::Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms)
+    : chemin_(std::move(chemin)), erreurs_(erreurs), periode_ms_(periode_ms) {}
+
+void Reprise::refuser(const std::string& pourquoi) {
+  erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : " << pourquoi
+           << " ; calcul non lancé, le fichier est laissé tel quel (retirez-le ou renommez-le pour "
+              "recommencer ce calcul)\n";
+  erreurs_.flush();
+}
+
+Reprise::Debut Reprise::commencer(Calcul& k) {
+  ++rang_;
+  garder_ = false;
+  dans_l_ordre_ = false;
+  unites_repris_.clear();
+  derniere_.reset();
+  passes_ordre_ = 0;
+  sortie_.clear();
+  std::string texte, erreur;
+  bool absent = false;
+  EtatReprise e;
+  bool reprendre = false;
+  if (!lire_en_entier(chemin_, plus_grand_fichier, texte, absent, erreur)) {
+    if (!absent) {
+      refuser("illisible (" + erreur + ")");
+      return Debut::refuse;
+    }
+  } else {
+    std::string pourquoi;
+    switch (lire_reprise(texte, e, pourquoi)) {
+      case Lecture::abimee:
+        refuser("abîmé (" + pourquoi + ")");
+        return Debut::refuse;
+      case Lecture::autre_version:
+        refuser("d'une autre version (" + pourquoi + ")");
+        return Debut::refuse;
+      case Lecture::bonne:
+        break;
+    }
+    if (!e.fini) {
+      // A later calculation of the dialogue is the one kept: this one runs
+      // again as it did, and leaves the file alone.
+      if (e.rang > rang_) return Debut::nouveau;
+      if (e.rang != rang_ || !memes_reponses(e.reponses, k.d)) {
+        refuser("il tient un calcul inachevé d'autres réponses");
+        return Debut::refuse;
+      }
+      if (!coherent(e, k.d)) {
+        refuser("abîmé (contenu incohérent avec les réponses)");
+        return Debut::refuse;
+      }
+      reprendre = true;
+    }
+  }
+  garder_ = true;
+  K_ = k.d.K;
+  dernier_ms_ = horloge_ms();
+  unites_ = 0;
+  passes_ = 0;
+  copie_ = std::make_unique<CopieSortie>(k.console.sortie, sortie_, plus_grande_sortie);
+  // Only the counting and interval modes never ask a question during the
+  // search, where a caught SIGTERM would wait for the answer.
+  if (K_ < -1) guetter_sigterm();
+  if (!reprendre) return Debut::nouveau;
+  k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
+  k.r.n = e.n;
+  k.r.sol = e.sol;
+  k.r.sol0 = e.sol0;
+  k.r.K1 = e.K1;
+  dans_l_ordre_ = e.dans_l_ordre;
+  unites_repris_ = std::move(e.unites);
+  derniere_ = std::move(e.derniere);
+  passes_ordre_ = e.passes_ordre;
+  return Debut::reprise;
+}
+
+std::vector<UniteReprise> Reprise::prendre_unites() {
+  dans_l_ordre_ = false;
+  return std::move(unites_repris_);
+}
+
+bool Reprise::actif(const Calcul& k) const {
+  return garder_ && (K_ < -1 || k.r.sol == 0) && sortie_.size() <= plus_grande_sortie;
+}
+
+bool Reprise::due() const { return horloge_ms() - dernier_ms_ >= periode_ms_ || sigterm_recu(); }
+
+EtatReprise Reprise::etat(const Calcul& k) const {
+  EtatReprise e;
+  e.part_faite = k.r.part_faite;
+  e.secondes_restantes = k.r.secondes_restantes;
+  e.unites_lancement = unites_.load(std::memory_order_relaxed);
+  e.passes_lancement = passes_.load(std::memory_order_relaxed);
+  e.rang = rang_;
+  e.reponses = k.d;
+  e.n = k.r.n;
+  e.sol = k.r.sol;
+  e.sol0 = k.r.sol0;
+  e.K1 = k.r.K1;
+  return e;
+}
+
+void Reprise::ecrire(EtatReprise& e) {
+  e.sortie = sortie_;
+  dernier_ms_ = horloge_ms();
+  std::string erreur;
+  if (!remplacer(chemin_, ecrire_reprise(e), erreur) && !erreur_dite_) {
+    erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : écriture impossible (" << erreur
+             << ") ; le calcul continue\n";
+    erreurs_.flush();
+    erreur_dite_ = true;
+  }
+}
+
+void Reprise::ecrire_debut_ordre(Calcul& k) {
+  if (!actif(k)) {
+    if (copie_) copie_->cesser();
+    if (sigterm_recu()) terminer();
+    return;
+  }
+  if (!due()) return;
+  EtatReprise e = etat(k);
+  ecrire(e);
+  if (sigterm_recu()) terminer();
+}
+
+void Reprise::ecrire_dans_l_ordre(Calcul& k, std::vector<UniteReprise> unites,
+                                  const std::optional<std::string>& derniere, std::uint64_t passes) {
+  if (actif(k)) {
+    EtatReprise e = etat(k);
+    e.dans_l_ordre = true;
+    e.unites = std::move(unites);
+    e.derniere = derniere;
+    e.passes_ordre = passes;
+    ecrire(e);
+  } else if (copie_) {
+    copie_->cesser();
+  }
+  if (sigterm_recu()) terminer();
+}
+
+void Reprise::finir(Calcul& k) {
+  if (!garder_) return;
+  const bool interrompu = k.console.veille && k.console.veille->interrompue();
+  copie_.reset();
+  if (!interrompu) {
+    EtatReprise e = etat(k);
+    e.fini = true;
+    sortie_.clear();
+    ecrire(e);
+  }
+  relacher();
+  sortie_.clear();
+  if (sigterm_recu()) throw FinDemandee{};
+}
+
+void Reprise::relacher() noexcept {
+  copie_.reset();
+  if (garder_ && K_ < -1) relacher_sigterm();
+  garder_ = false;
+}
+
+void Reprise::terminer() {
+  relacher();
+  throw FinDemandee{};
+}

@@ -1,0 +1,83 @@
+// The checkpoint of a dialogue's calculations (--reprise FICHIER): decides at
+// the start of each calculation whether it starts afresh, resumes from the
+// file, or may not run, and keeps the file up to date while it runs. Kept
+// for the counting mode and for any search that has not yet written an
+// expansion (smallest-order mode before its order is found): there no
+// question is asked during the search and what was written is small. In the
+// other display modes the file stays as it was at the first expansion.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "calcul/calcul.hpp"
+#include "reprise/copie_sortie.hpp"
+#include "reprise/etat.hpp"
+
+class Reprise {
+ public:
+  // `periode_ms`: the longest time between two writes of the file.
+  Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms);
+
+  enum class Debut { nouveau, reprise, refuse };
+  // At the start of calculation k, once its answers are known. On a resume,
+  // what the calculation had written is written again and k.r gets back its
+  // order and counters. Refused: a line on standard error says why, the
+  // file is left as it is and the calculation must not run.
+  Debut commencer(Calcul& k);
+  // At the end of the calculation, finished or stopped by the user.
+  void finir(Calcul& k);
+
+  // The units to resume the order with, once: empty when the order starts
+  // from the whole tree.
+  bool reprend_dans_l_ordre() const { return dans_l_ordre_; }
+  std::vector<UniteReprise> prendre_unites();
+  std::optional<std::string> derniere() const { return derniere_; }
+  std::uint64_t passes_ordre() const { return passes_ordre_; }
+
+  // Whether the search keeps the file now, and whether a write is due (or
+  // SIGTERM asks for the last one).
+  bool actif(const Calcul& k) const;
+  bool due() const;
+  // The calculation at the start of order r.n, before its checks.
+  void ecrire_debut_ordre(Calcul& k);
+  // Inside the order: the join has taken `passes` passes of it; `unites`
+  // cover all the rest, in the order of the tree.
+  void ecrire_dans_l_ordre(Calcul& k, std::vector<UniteReprise> unites, const std::optional<std::string>& derniere,
+                           std::uint64_t passes);
+  // Units and passes run by the process, from any thread.
+  void compter(std::uint64_t passes) {
+    unites_.fetch_add(1, std::memory_order_relaxed);
+    passes_.fetch_add(passes, std::memory_order_relaxed);
+  }
+  // After the last write on SIGTERM: ends the program through main.
+  [[noreturn]] void terminer();
+  // The calculation ends without a word in the file (an exception).
+  void relacher() noexcept;
+
+ private:
+  EtatReprise etat(const Calcul& k) const;
+  void ecrire(EtatReprise& e);
+  void refuser(const std::string& pourquoi);
+
+  const std::string chemin_;
+  std::ostream& erreurs_;
+  const long long periode_ms_;
+  unsigned long long rang_ = 0;
+  bool garder_ = false;  // this calculation keeps the file
+  Entier K_;             // its display mode as answered
+  std::string sortie_;   // what it has written
+  std::unique_ptr<CopieSortie> copie_;
+  bool dans_l_ordre_ = false;
+  std::vector<UniteReprise> unites_repris_;
+  std::optional<std::string> derniere_;
+  std::uint64_t passes_ordre_ = 0;
+  long long dernier_ms_ = 0;
+  bool erreur_dite_ = false;
+  std::atomic<std::uint64_t> unites_{0}, passes_{0};
+};

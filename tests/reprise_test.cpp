@@ -1,0 +1,227 @@
+// The checkpoint file through the real binary: a count killed (SIGKILL) at
+// several moments and started again with the same file and the same answers
+// writes exactly what a run never interrupted writes, and its last run does
+// less work than a whole one (the passes it reports in the file); SIGTERM
+// ends it with status 143 and a file that resumes; a file it cannot resume
+// from is left as it is and the calculation does not run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "binaire.hpp"
+
+namespace {
+
+// 1/1 in 8 terms with x1 >= 3, counted (every 2^20th line shown): a few
+// seconds on two cores, hundreds of units.
+const std::string reponses = "0\n8\n1\n1\n1\n0\n3\n0\n-1048576\n0\n";
+const std::string autres_reponses = "0\n8\n1\n1\n1\n0\n4\n0\n-1048576\n0\n";
+
+std::string chemin_fichier() {
+  static int numero = 0;
+  return "/tmp/egyptiens_reprise_" + std::to_string(getpid()) + "_" + std::to_string(++numero);
+}
+
+// A figure of the file, from its line "cle : valeur".
+std::uint64_t chiffre(const std::string& texte, const std::string& cle) {
+  const std::size_t p = texte.find("\n" + cle + " : ");
+  return p == std::string::npos ? 0 : std::stoull(texte.substr(p + cle.size() + 4));
+}
+
+ino_t inoeud(const std::string& chemin) {
+  struct stat s {};
+  return stat(chemin.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+struct Lancement {
+  std::string sortie;
+  int statut = -1;
+  bool tue = false;  // ended by the signal, not by itself
+};
+
+// Runs the binary with the file; when `ecritures` > 0, sends `signal` once
+// the file has been replaced that many times (each write is a new inode).
+Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal) {
+  const FichierEntree entree(rep), sortie(""), erreurs("");
+  int lecture = -1;
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, sortie.chemin(), {"--reprise", fichier});
+  Lancement l;
+  int etat = 0;
+  ino_t vu = inoeud(fichier);
+  for (int faites = 0; ecritures > 0;) {
+    if (waitpid(pid, &etat, WNOHANG) == pid) break;
+    const ino_t i = inoeud(fichier);
+    if (i != 0 && i != vu) {
+      vu = i;
+      if (++faites == ecritures) {
+        l.tue = lire_fichier(fichier.c_str()).find("etat : en_cours") != std::string::npos;
+        kill(pid, signal);
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (etat == 0) waitpid(pid, &etat, 0);
+  l.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
+  l.sortie = lire_fichier(sortie.chemin());
+  return l;
+}
+
+// The calculations killed and resumed: a count, and a smallest-order search
+// that goes through orders without an expansion (every display mode keeps
+// the file until one is written; its units, cut or not, finish ahead of the
+// join and are kept with what they found, not run again).
+struct Calcul {
+  const char* nom;
+  const char* reponses;
+};
+
+void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
+
+// 1/1 in odd distinct denominators up to 68: no order has one, found after
+// a few seconds of searching orders.
+const std::string plus_petit_ordre = "0\n0\n1\n1\n2\n1\n0\n68\n0\n0\n0\n0\n";
+
+class Reprise : public ::testing::TestWithParam<Calcul> {
+ protected:
+  void SetUp() override { setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1); }
+};
+
+TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
+  const std::string rep = GetParam().reponses;
+  const std::string reference = executer(rep).sortie;
+  // A whole run with the file: its passes are the calculation's whole work.
+  std::uint64_t passes_entieres = 0;
+  {
+    const std::string f = chemin_fichier();
+    EXPECT_EQ(lancer_avec(f, rep, 0, 0).sortie, reference);
+    passes_entieres = chiffre(lire_fichier(f.c_str()), "passes de ce lancement");
+    unlink(f.c_str());
+  }
+  ASSERT_GT(passes_entieres, 0u);
+  // Writes of the file seen before each SIGKILL, one run after the other.
+  bool un_tue = false;
+  for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
+    const std::string f = chemin_fichier();
+    bool tue = false;
+    for (const int m : moments) tue |= lancer_avec(f, rep, m, SIGKILL).tue;
+    const Lancement fin = lancer_avec(f, rep, 0, 0);
+    EXPECT_EQ(fin.statut, 0);
+    EXPECT_EQ(fin.sortie, reference);
+    const std::string texte = lire_fichier(f.c_str());
+    EXPECT_NE(texte.find("etat : fini"), std::string::npos);
+    if (tue) {
+      EXPECT_LT(chiffre(texte, "passes de ce lancement"), passes_entieres) << moments.size();
+    }
+    un_tue |= tue;
+    unlink(f.c_str());
+  }
+  EXPECT_TRUE(un_tue) << "every calculation ended before it could be killed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reprise,
+                         ::testing::Values(Calcul{"comptage", reponses.c_str()},
+                                           Calcul{"plus_petit_ordre", plus_petit_ordre.c_str()}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(RepriseSigterm, EcritLeFichierEtTermineParCentQuaranteTrois) {
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
+  const std::string f = chemin_fichier();
+  const Lancement l = lancer_avec(f, reponses, 1, SIGTERM);
+  ASSERT_TRUE(l.tue) << "the count ended before its first write";
+  EXPECT_EQ(l.statut, 143);
+  EXPECT_NE(lire_fichier(f.c_str()).find("etat : en_cours"), std::string::npos);
+  const Lancement fin = lancer_avec(f, reponses, 0, 0);
+  EXPECT_EQ(fin.sortie, executer(reponses).sortie);
+  unlink(f.c_str());
+}
+
+// A file this calculation cannot resume from: a line on standard error, the
+// file byte for byte as it was, no expansion written, the dialogue going on.
+struct Refus {
+  const char* nom;
+  std::string (*abimer)(const std::string& fichier);
+  const char* reponses;
+  const char* message;
+};
+
+void PrintTo(const Refus& c, std::ostream* os) { *os << c.nom; }
+
+class FichierRefuse : public ::testing::TestWithParam<Refus> {};
+
+TEST_P(FichierRefuse, MessageEtFichierIntact) {
+  const Refus& c = GetParam();
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
+  const std::string f = chemin_fichier();
+  // An unfinished file, as SIGTERM leaves it.
+  const Lancement arret = lancer_avec(f, reponses, 1, SIGTERM);
+  ASSERT_TRUE(arret.tue) << "the count ended before its first write";
+  const std::string texte = c.abimer(lire_fichier(f.c_str()));
+  {
+    FILE* o = std::fopen(f.c_str(), "wb");
+    std::fwrite(texte.data(), 1, texte.size(), o);
+    std::fclose(o);
+  }
+  const Resultat r = executer(c.reponses, {"--reprise", f});
+  EXPECT_EQ(r.statut, 0);
+  EXPECT_EQ(r.sortie.find("\n1  :  "), std::string::npos) << r.sortie;
+  EXPECT_TRUE(r.sortie.ends_with("K ? :  \n \n    [1] : Nouveau calcul / [0] : Fin   ? : ")) << r.sortie;
+  EXPECT_TRUE(r.erreurs.starts_with("egyptiens : fichier de reprise " + f + " : ")) << r.erreurs;
+  EXPECT_NE(r.erreurs.find(c.message), std::string::npos) << r.erreurs;
+  EXPECT_NE(r.erreurs.find("calcul non lancé"), std::string::npos) << r.erreurs;
+  EXPECT_EQ(lire_fichier(f.c_str()), texte);
+  unlink(f.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FichierRefuse,
+    ::testing::Values(
+        Refus{"autres_reponses", [](const std::string& t) { return t; }, autres_reponses.c_str(),
+              "inachevé d'autres réponses"},
+        Refus{"tronque", [](const std::string& t) { return t.substr(0, t.size() / 2); }, reponses.c_str(),
+              "abîmé (contenu tronqué ou modifié)"},
+        Refus{"octet_change",
+              [](const std::string& t) {
+                std::string s = t;
+                const std::size_t p = s.find("ordre : 8");
+                s[p + 8] = '9';
+                return s;
+              },
+              reponses.c_str(), "abîmé (contenu tronqué ou modifié)"},
+        Refus{"autre_version",
+              [](const std::string& t) {
+                std::string s = t;
+                s.replace(s.find("version 1"), 9, "version 7");
+                return s;
+              },
+              reponses.c_str(), "d'une autre version"},
+        Refus{"pas_un_fichier_de_reprise", [](const std::string&) { return std::string("bonjour\n"); },
+              reponses.c_str(), "ce n'est pas un fichier de reprise"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A file that holds a finished calculation is replaced by the next one.
+TEST(RepriseFinie, RemplaceeParLeCalculSuivant) {
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
+  const std::string f = chemin_fichier();
+  const std::string court = "0\n6\n1\n1\n1\n0\n0\n0\n-1048576\n0\n";
+  executer(court, {"--reprise", f});
+  ASSERT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
+  const std::string autre = "0\n5\n2\n3\n2\n0\n0\n0\n-1048576\n0\n";
+  const Resultat r = executer(autre, {"--reprise", f});
+  EXPECT_EQ(r.sortie, executer(autre).sortie);
+  EXPECT_EQ(r.erreurs, "");
+  EXPECT_NE(lire_fichier(f.c_str()).find("reponses : 2 3 5 1"), std::string::npos);
+  unlink(f.c_str());
+}
+
+}  // namespace
