@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # the dialogue down to the two-term kernel (docs/conception.md says what each
 # owns). Fails on an include that runs back up or across, and on a room that
 # is not listed here. Run as: cmake -DSRC=<src> -P architecture.cmake
-set(terminal     dialogue console calcul machine arithmetique)
+set(terminal     dialogue pilotes console calcul machine arithmetique)
 set(dialogue     ordres pilotes console calcul arithmetique)
 set(ordres       pilotes parcours affichage machine calcul console arithmetique)
 set(pilotes      parcours deux_termes affichage machine calcul console arithmetique)

@@ -14,6 +14,7 @@
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
 #include "pilotes/atelier.hpp"
+#include "pilotes/renfort.hpp"
 
 namespace {
 
@@ -57,7 +58,8 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   Recherche& r = k.r;
   if (r.i == 0) return;
   const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
-  const bool relais = fils > 1 && r.nn >= 3 && r.nn <= ordre_parallele_max;
+  const unsigned ailleurs = moteur.renfort ? moteur.renfort->fils() : 0;
+  const bool relais = fils + ailleurs > 1 && r.nn >= 3 && r.nn <= ordre_parallele_max;
   std::unique_ptr<Parcours> parcours;
   try {
     parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);
