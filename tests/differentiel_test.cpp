@@ -287,7 +287,8 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
   const Variante paralleles[] = {{en_parallele(Methode::rapide, 2), "rapide_2_fils"},
                                  {en_parallele(Methode::rapide, 3), "rapide_3_fils"},
                                  {en_parallele(Methode::rapide, 8), "rapide_8_fils"},
-                                 {en_parallele(grands, 3), "rapide_grands_3_fils"}};
+                                 {en_parallele(grands, 3), "rapide_grands_3_fils"},
+                                 {en_parallele(Reglage{Strategie::essais}, 3), "rapide_essais_3_fils"}};
   Tirage t(graine);
   int echecs = 0;
   for (int cas = 0; cas < nombre_de_cas && echecs < 5; ++cas) {

@@ -20,8 +20,6 @@ constexpr std::uint64_t seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
 // first pair comes out; trying the range gives the pairs as it goes.
 constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
-// Values of a tried between two questions to the receiver whether to go on.
-constexpr std::uint64_t essais_par_question = 1 << 16;
 // Past this many values of a, trying them takes longer than fmpz_factor on
 // any q it may have to split (seconds for two primes of 90 and 110 bits).
 constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
@@ -181,11 +179,14 @@ bool DeuxTermes::emettre_mot(u64 a, u128 b) {
 }
 
 bool DeuxTermes::essayer_mot() {
-  u64 avant_question = essais_par_question;
+  u64 avant_question = questions_ + 1;  // a first value before the first question
   for (u64 a = max_;; a -= z_) {
     if (--avant_question == 0) {
-      if (!receveur_->continuer()) return false;
-      avant_question = essais_par_question;
+      if (!receveur_->continuer()) {
+        fmpz_set_ui(reprise_.get(), a);
+        return false;
+      }
+      avant_question = questions_;
     }
     const u64 t = p_ * a - q_;  // 1 <= t <= q, since p·a <= 2q < 2^63
     const u64 r = q_ % t;
@@ -401,10 +402,13 @@ bool DeuxTermes::essayer_grand() {
   const Entier &p = *p_g_, &q = *q_g_;
   fmpz_mul(q2_.get(), q.get(), q.get());
   a_ = *max_g_;
-  for (u64 avant_question = essais_par_question;;) {
+  for (u64 avant_question = questions_ + 1;;) {
     if (--avant_question == 0) {
-      if (!receveur_->continuer()) return false;
-      avant_question = essais_par_question;
+      if (!receveur_->continuer()) {
+        reprise_ = a_;
+        return false;
+      }
+      avant_question = questions_;
     }
     fmpz_mul(s_.get(), p.get(), a_.get());
     fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q

@@ -26,7 +26,8 @@ struct Reglage {
 };
 
 // Takes each pair as the solver finds it, in a and b; false stops the search.
-// A long trial of the range also asks now and then whether to go on.
+// A long trial of the range also asks now and then whether to go on: false
+// stops it there too, and the solver keeps the value of a it had reached.
 class Receveur {
  public:
   virtual bool recevoir() = 0;
@@ -36,9 +37,14 @@ class Receveur {
   ~Receveur() = default;
 };
 
+// Values of a a long trial tries between two questions: about a millisecond.
+constexpr std::uint64_t essais_par_question = 1 << 16;
+
 class DeuxTermes {
  public:
-  explicit DeuxTermes(Reglage reglage = {}) : reglage_(reglage) {}
+  // `questions`: values of a tried between two questions to the receiver.
+  explicit DeuxTermes(Reglage reglage = {}, std::uint64_t questions = essais_par_question)
+      : reglage_(reglage), questions_(questions) {}
 
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, where
   // q/p < Min <= Max <= 2q/p and Min ≡ Max (mod z); b must be at least
@@ -55,6 +61,10 @@ class DeuxTermes {
   // of a, writing each into a and b first; f is the factorisation of q, or
   // null when it is not at hand. False when the receiver stopped it.
   bool resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur);
+
+  // After a trial the receiver stopped by its answer to a question: the
+  // largest value of a not yet tried, on the grid of Max and at least Min.
+  const Entier& reprise() const { return reprise_; }
 
  private:
   using u64 = std::uint64_t;
@@ -99,10 +109,12 @@ class DeuxTermes {
   };
 
   Reglage reglage_;
+  std::uint64_t questions_;
   const Donnees* d_ = nullptr;
   unsigned z_ = 1;
   bool mot_ = false;
   std::uint64_t valeurs_ = 0;  // number of values of a in the range, saturated
+  Entier reprise_;
   Entier* a_sortie_ = nullptr;
   Entier* b_sortie_ = nullptr;
   Receveur* receveur_ = nullptr;

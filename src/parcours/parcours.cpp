@@ -15,12 +15,13 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       x_(n + 2),
       Min_(n + 2),
       Max_(n + 2),
-      solveur_(reglage),
+      // Tests' tiny units, checked at every pass, are also asked at every trial.
+      solveur_(reglage, periode == 1 ? 1 : essais_par_question),
       elagage_(d, n, reglage.elagage) {}
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
-  arrete_ = false;
+  fin_ = Fin::epuisee;
   prefixe_neuf_ = true;
   b_ = depart.b;
   for (std::size_t l = 1; l < b_; ++l) x_[l] = depart.prefixe[l];
@@ -31,22 +32,28 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   if (depart.f_etat == 1) racine.f = depart.f;
   Min_[b_] = depart.bas;
   Max_[b_] = depart.haut;
-  if (n_ == 2) {
-    // The whole order is one two-term problem on level 1.
-    return deux_termes(0, depart.bas, depart.haut) ? Fin::epuisee : Fin::arretee;
+  if (b_ + 1 == n_) {
+    // A range of a of the two-term problem, the whole order when n = 2.
+    if (!deux_termes(b_ - 1, depart.bas, depart.haut) && fin_ == Fin::coupee)
+      decouper(n_ - 1, solveur_.reprise(), suite);
+    return fin_;
   }
   x_[b_] = depart.haut;
   i_ = b_;
   fixer(b_);
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
-    if (!pas()) return arrete_ ? Fin::arretee : Fin::epuisee;
+    if (!pas()) {
+      // Cut inside a trial of the two-term solver at depth n − 2.
+      if (fin_ == Fin::coupee) decouper(n_ - 1, solveur_.reprise(), suite);
+      return fin_;
+    }
     if (--avant_controle == 0) {
       avant_controle = periode_;
       const Puits::Suite s = puits.controle();
       if (s == Puits::Suite::arreter) return Fin::arretee;
       if (s == Puits::Suite::couper) {
-        decouper(suite);
+        decouper(i_, x_[i_], suite);
         return Fin::coupee;
       }
     }
@@ -54,7 +61,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
 }
 
 // One pass at depth i: descend, or settle the last two levels, then step
-// back. False when the unit is over.
+// back. False when the unit is over, as fin_ says.
 bool Parcours::pas() {
   const std::size_t i = i_;
   bornes(i);
@@ -65,10 +72,7 @@ bool Parcours::pas() {
       fixer(i + 1);
       return true;
     }
-    if (!deux_termes(i, Min_[i + 1], Max_[i + 1])) {
-      arrete_ = true;
-      return false;
-    }
+    if (!deux_termes(i, Min_[i + 1], Max_[i + 1])) return false;
   }
   return reculer();
 }
@@ -101,11 +105,12 @@ bool Parcours::reculer() {
     }
   }
   i_ = b_ - 1;
+  fin_ = Fin::epuisee;
   return false;
 }
 
 // Level i + 1 = n − 1 and level n, from the remainder at depth i. False
-// when the sink stopped the unit.
+// when the sink stopped or cut the unit.
 bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
   const Niveau& v = niveaux_[i];
   const Factorisation* f = nullptr;
@@ -118,7 +123,17 @@ bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) 
 bool Parcours::recevoir() {
   const bool neuf = prefixe_neuf_;
   prefixe_neuf_ = false;
-  return puits_->recevoir(x_, neuf);
+  if (puits_->recevoir(x_, neuf)) return true;
+  fin_ = Fin::arretee;
+  return false;
+}
+
+// A long trial of the range of a: the sink may stop it or cut it there.
+bool Parcours::continuer() {
+  const Puits::Suite s = puits_->controle();
+  if (s == Puits::Suite::continuer) return true;
+  fin_ = s == Puits::Suite::couper ? Fin::coupee : Fin::arretee;
+  return false;
 }
 
 // The factorisation of the denominator at depth j, from the one above; the
@@ -137,31 +152,61 @@ bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
   return v.etat == 1;
 }
 
-// At the top of a pass at depth i the rest of the unit is level i from its
-// current value down, then each level above it from its next value down.
-void Parcours::decouper(std::vector<Depart>& suite) {
-  unite(i_, x_[i_], suite);
-  for (std::size_t l = i_ - 1; l >= b_; --l) {
+// The rest of the unit is level `profond` from `haut` down, then each level
+// above it from its next value down: at the top of a pass at depth i, level
+// i from its current value; inside a trial of the range of a, level n − 1
+// from the value reached. When that makes fewer units than the sink wants,
+// the shallowest level with several values, which holds the most work, is
+// split into pieces to make up the number.
+void Parcours::decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite) {
+  const unsigned voulus = puits_->morceaux();
+  unsigned restants = 0;
+  std::size_t scinde = 0;  // the level to split, 0 for none
+  for (std::size_t l = profond; l >= b_; --l) {
+    const Entier& debut = l == profond ? haut : x_[l];
+    if (l != profond && x_[l] <= Min_[l]) continue;
+    ++restants;
+    if (debut - Min_[l] >= (l == profond ? z_ : 2 * z_)) scinde = l;
+  }
+  const unsigned en_plus = voulus > restants ? voulus - restants : 0;
+  auto pieces = [&](std::size_t l) { return l == scinde ? en_plus + 1 : 1u; };
+  unites(profond, haut, pieces(profond), suite);
+  for (std::size_t l = profond - 1; l >= b_; --l) {
     if (x_[l] > Min_[l]) {
       Entier suivant = x_[l];
       suivant -= z_;
-      unite(l, suivant, suite);
+      unites(l, suivant, pieces(l), suite);
     }
   }
 }
 
-// The unit of level l from `haut` down to the level's lower bound, under the
-// current x[1..l−1]. It gets the factorisation of its remainder, cheap to
-// find here from the levels above and dear to find from scratch.
-void Parcours::unite(std::size_t l, const Entier& haut, std::vector<Depart>& suite) {
-  Depart& u = suite.emplace_back();
-  u.b = l;
-  u.prefixe.assign(x_.begin(), x_.begin() + static_cast<std::ptrdiff_t>(l));
-  u.haut = haut;
-  u.bas = Min_[l];
+// Level l from `haut` down to its lower bound under the current x[1..l−1],
+// as `pieces` units of about as many values each, the larger values first.
+// They get the factorisation of their remainder, cheap to find here from the
+// levels above and dear to find from scratch.
+void Parcours::unites(std::size_t l, const Entier& haut, unsigned pieces, std::vector<Depart>& suite) {
   const Niveau& v = niveaux_[l - 1];
-  u.p = v.p;
-  u.q = v.q;
-  u.f_etat = factoriser(l - 1, false) ? 1 : -1;
-  if (u.f_etat == 1) u.f = v.f;
+  const int f_etat = factoriser(l - 1, false) ? 1 : -1;
+  fmpz_sub(valeurs_.get(), haut.get(), Min_[l].get());
+  fmpz_fdiv_q_ui(valeurs_.get(), valeurs_.get(), z_);
+  valeurs_ += 1;
+  const ulong k = fmpz_cmp_ui(valeurs_.get(), pieces) < 0 ? fmpz_get_ui(valeurs_.get()) : pieces;
+  Entier debut = haut;
+  for (ulong j = 0; j < k; ++j) {
+    Depart& u = suite.emplace_back();
+    u.b = l;
+    u.prefixe.assign(x_.begin(), x_.begin() + static_cast<std::ptrdiff_t>(l));
+    u.haut = debut;
+    // Piece j ends where (j + 1)·valeurs/k values of the level are used.
+    fmpz_mul_ui(t_.get(), valeurs_.get(), j + 1);
+    fmpz_fdiv_q_ui(t_.get(), t_.get(), k);
+    fmpz_sub_ui(t_.get(), t_.get(), 1);
+    fmpz_mul_ui(t_.get(), t_.get(), z_);
+    fmpz_sub(u.bas.get(), haut.get(), t_.get());
+    fmpz_sub_ui(debut.get(), u.bas.get(), z_);
+    u.p = v.p;
+    u.q = v.q;
+    u.f_etat = f_etat;
+    if (f_etat == 1) u.f = v.f;
+  }
 }

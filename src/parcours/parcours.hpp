@@ -15,10 +15,12 @@
 #include "deux_termes/factorisation.hpp"
 #include "parcours/elagage.hpp"
 
+// A unit of level b = n − 1 is a range of a of the two-term problem under
+// its prefix.
 struct Depart {
   std::size_t b = 1;
   std::vector<Entier> prefixe;  // x[1..b−1] at indexes 1 to b − 1
-  Entier haut, bas;             // haut ≡ bas (mod z), bas already the level's lower bound
+  Entier haut, bas;             // haut ≡ bas (mod z), bas within the level's bounds
   Entier p, q;                  // the remainder once the prefix is fixed, in lowest terms
   Factorisation f;              // of q, when f_etat is 1
   int f_etat = 0;               // 1 known, −1 too costly to find, 0 not tried
@@ -35,10 +37,12 @@ class Puits {
   // An expansion, x[1..n]; `prefixe_neuf` when x[1..n−2] differ from those
   // of the expansion before. False stops the unit.
   virtual bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) = 0;
-  // Every `periode` passes, at a point where the unit can be cut.
+  // Every `periode` passes, and now and then inside a long trial of the
+  // two-term solver: points where the unit can be cut.
   virtual Suite controle() = 0;
-  // Now and then inside a long two-term solve, where it cannot: false stops.
-  virtual bool continuer() { return true; }
+  // How many units a cut should hand on at least: past the levels that have
+  // values left, a level's range is split to make up the number.
+  virtual unsigned morceaux() const { return 1; }
 
  protected:
   ~Puits() = default;
@@ -71,10 +75,10 @@ class Parcours final : public Receveur {
   bool reculer();
   bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max);
   bool recevoir() override;
-  bool continuer() override { return puits_->continuer(); }
+  bool continuer() override;
   bool factoriser(std::size_t j, bool a_tout_prix);
-  void decouper(std::vector<Depart>& suite);
-  void unite(std::size_t l, const Entier& haut, std::vector<Depart>& suite);
+  void decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite);
+  void unites(std::size_t l, const Entier& haut, unsigned pieces, std::vector<Depart>& suite);
 
   const Donnees& d_;
   const std::size_t n_;
@@ -84,12 +88,12 @@ class Parcours final : public Receveur {
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
   Puits* puits_ = nullptr;
-  bool arrete_ = false;
+  Fin fin_ = Fin::epuisee;  // how the unit ends once a pass says it is over
   bool prefixe_neuf_ = true;  // x[1..n−2] changed since the last expansion
   DeuxTermes solveur_;
   Elagage elagage_;
   Factoriseur facteurs_;
-  Entier t_;
+  Entier t_, valeurs_;
 };
 
 // Memory the fast search keeps per level, on top of the four arrays of an order.

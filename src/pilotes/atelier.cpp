@@ -1,7 +1,8 @@
 // Units are kept in a list in the order of the tree. A thread takes the
 // earliest unit that is ready and runs it until it is done or cut: cut when
-// it has written or counted its share, or when threads lack work; the rest of
-// a cut unit goes back into the list, right behind it, as new units. The
+// it has written or counted its share, or when fewer units are ready than
+// threads; the rest of a cut unit goes back into the list, right behind it,
+// as new units, a level's range split when that alone is left. The
 // join takes the lines of the first unit as they are published, so that they
 // show as they are found. What waits for its turn is bounded: past a budget
 // of text, no unit starts but the one the join waits for, which the join
@@ -39,6 +40,8 @@ constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
 constexpr long long jointure_ms = 10;
 // What a finished counting unit weighs against the budget while it waits.
 constexpr std::size_t poids_unite_comptee = 512;
+// Tests' tiny units: a cut splits whatever it can.
+constexpr unsigned morceaux_petits = 3;
 // Interval mode with −K at least this: units count, and only the lines shown
 // are ever written. Below it, the lines shown are frequent enough that units
 // write them all and the join picks.
@@ -83,7 +86,7 @@ class PuitsUnite final : public Puits {
     return true;
   }
   Suite controle() override;
-  bool continuer() override;
+  unsigned morceaux() const override;
 
   Atelier& a_;
   Unite& u_;
@@ -122,6 +125,7 @@ class Atelier final : public Guichet {
         petites_(moteur.petites_unites),
         periode_(petites_ ? 1 : passes_par_controle),
         fils_(fils),
+        servants_(fils + (renfort_ ? renfort_->fils() : 0)),
         n_(k.r.nn),
         equipe_(equipe) {}
 
@@ -150,14 +154,20 @@ class Atelier final : public Guichet {
     if (petites_ && unites_vues_.load(std::memory_order_relaxed) < coupes_petites) return Puits::Suite::couper;
     if (p.recolte_.part_faite(petites_)) return Puits::Suite::couper;
     if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Puits::Suite::couper;
-    // Threads without work: hand the rest out, once the unit has done some.
+    // Fewer units ready than threads: hand the rest out, once the unit has
+    // done some, so that a thread that ends its unit finds the next at once.
     p.passes_ += periode_;
-    if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) == 0 &&
-        (en_cours_vus_.load(std::memory_order_relaxed) < fils_ || faim_.load(std::memory_order_relaxed)))
+    if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) < servants_)
       return Puits::Suite::couper;
     return Puits::Suite::continuer;
   }
-  bool arrete() const { return arret_.load(std::memory_order_relaxed); }
+  // Units a cut hands on: enough to fill the reserve again, however narrow
+  // the tree has become; tests' tiny units split whatever they can.
+  unsigned morceaux() const {
+    if (petites_) return morceaux_petits;
+    const std::size_t prets = prets_vus_.load(std::memory_order_relaxed);
+    return prets < servants_ ? static_cast<unsigned>(servants_ - prets) : 1;
+  }
 
   std::optional<Pret> prendre() override;
   void rendre(std::uintptr_t jeton, Rapport&& rapport) override;
@@ -187,7 +197,6 @@ class Atelier final : public Guichet {
   }
   void etats_vus() {
     prets_vus_.store(prets_.size(), std::memory_order_relaxed);
-    en_cours_vus_.store(en_cours_ - jointure_, std::memory_order_relaxed);
   }
 
   Calcul& k_;
@@ -196,6 +205,7 @@ class Atelier final : public Guichet {
   const bool petites_;
   const unsigned periode_;
   const unsigned fils_;
+  const unsigned servants_;  // threads that take ready units, here and on other ranks
   const std::size_t n_;
 
   std::mutex m_;
@@ -204,19 +214,17 @@ class Atelier final : public Guichet {
   Unite* tete_ = nullptr;
   std::set<Unite*, AvantDansLArbre> prets_;
   std::size_t en_cours_ = 0, taches_ = 0, octets_ = 0;
-  std::size_t jointure_ = 0;  // 1 while the join runs a unit itself
   bool compter_ = false;  // units started now count
   std::exception_ptr erreur_;
   std::vector<std::unique_ptr<Parcours>> libres_;
   std::atomic<bool> arret_{false};
-  std::atomic<bool> faim_{false};  // a helper found no ready unit
-  std::atomic<std::size_t> prets_vus_{0}, en_cours_vus_{0}, unites_vues_{0};
+  std::atomic<std::size_t> prets_vus_{0}, unites_vues_{0};
   std::unique_ptr<Parcours> rejoueur_;  // the join's own
   Equipe& equipe_;
 };
 
 Puits::Suite PuitsUnite::controle() { return a_.controle(*this); }
-bool PuitsUnite::continuer() { return !a_.arrete(); }
+unsigned PuitsUnite::morceaux() const { return a_.morceaux(); }
 
 // The earliest ready unit, unless the text waiting for its turn is past its
 // budget.
@@ -284,7 +292,6 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   u.compter = compter_;
   prets_.erase(&u);
   ++en_cours_;
-  if (par_la_jointure) jointure_ = 1;
   etats_vus();
   if (!parcours && !libres_.empty()) {
     parcours = std::move(libres_.back());
@@ -312,7 +319,6 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   if (erreur_) arret_ = true;
   u.etat = Unite::Etat::finie;
   --en_cours_;
-  jointure_ = 0;
   etats_vus();
   if (u.tete.load(std::memory_order_relaxed)) reveil_.notify_all();
   relancer();
@@ -321,7 +327,6 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
 std::optional<Guichet::Pret> Atelier::prendre() {
   std::lock_guard l(m_);
   Unite* u = arret_ ? nullptr : choisir();
-  faim_.store(!u && prets_.empty() && !arret_, std::memory_order_relaxed);
   if (!u) return std::nullopt;
   u->etat = Unite::Etat::en_cours;
   u->compter = compter_;

@@ -41,8 +41,6 @@ class PuitsDirect final : public Puits {
     return Suite::continuer;
   }
 
-  bool continuer() override { return !interrompue(); }
-
  private:
   bool interrompue() { return k_.console.veille != nullptr && surveiller(k_, parcours_.x()[1]); }
 
@@ -59,7 +57,7 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   if (r.i == 0) return;
   const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
   const unsigned ailleurs = moteur.renfort ? moteur.renfort->fils() : 0;
-  const bool relais = fils + ailleurs > 1 && r.nn >= 3 && r.nn <= ordre_parallele_max;
+  const bool relais = fils + ailleurs > 1 && r.nn <= ordre_parallele_max;
   std::unique_ptr<Parcours> parcours;
   try {
     parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);

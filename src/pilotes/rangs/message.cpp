@@ -92,7 +92,7 @@ OrdreRecu lire_ordre(Lecture& l) {
   o.n = static_cast<std::size_t>(l.nombre());
   o.z = static_cast<unsigned>(l.nombre());
   const std::uint64_t strategie = l.nombre();
-  if (strategie > static_cast<std::uint64_t>(Strategie::rencontre) || o.n < 3 || o.n > 1 << 20 || o.z < 1 ||
+  if (strategie > static_cast<std::uint64_t>(Strategie::rencontre) || o.n < 2 || o.n > 1 << 20 || o.z < 1 ||
       o.z > 2)
     throw MessageIllisible();
   o.reglage.strategie = static_cast<Strategie>(strategie);

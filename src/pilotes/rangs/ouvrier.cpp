@@ -45,7 +45,7 @@ class PuitsDistant final : public Puits {
     return true;
   }
   Suite controle() override;
-  bool continuer() override;
+  unsigned morceaux() const override;
 
  private:
   const Ouvrier& o_;
@@ -62,6 +62,7 @@ class Ouvrier {
 
   int servir();
   bool arrete() const { return arret_.load(std::memory_order_relaxed); }
+  unsigned fils() const { return fils_; }
   std::size_t recues() const { return recues_.load(std::memory_order_relaxed); }
 
  private:
@@ -92,7 +93,8 @@ Puits::Suite PuitsDistant::controle() {
   return Suite::continuer;
 }
 
-bool PuitsDistant::continuer() { return !o_.arrete(); }
+// The rest of a cut unit goes back to be shared: split for this rank's threads at least.
+unsigned PuitsDistant::morceaux() const { return o_.fils(); }
 
 void Ouvrier::travailler() {
   std::unique_ptr<Parcours> parcours;
