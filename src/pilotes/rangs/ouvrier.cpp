@@ -97,25 +97,29 @@ Puits::Suite PuitsDistant::controle() {
 unsigned PuitsDistant::morceaux() const { return o_.fils(); }
 
 void Ouvrier::travailler() {
-  std::unique_ptr<Parcours> parcours;
   std::unique_lock l(m_);
   while (!arret_ && !file_.empty()) {
-    UniteRecue u = std::move(file_.front());
-    file_.pop_front();
-    if (!parcours && !libres_.empty()) {
+    std::unique_ptr<Parcours> parcours;
+    if (!libres_.empty()) {
       parcours = std::move(libres_.back());
       libres_.pop_back();
     }
+    while (!arret_ && !file_.empty()) {
+      UniteRecue u = std::move(file_.front());
+      file_.pop_front();
+      l.unlock();
+      std::string rapport = executer(u, parcours);
+      l.lock();
+      if (!arret_) rapports_.push_back(std::move(rapport));
+      cv_.notify_all();
+    }
+    if (parcours) libres_.push_back(std::move(parcours));
+    // FLINT's caches of this thread, as in the process's own search. A unit
+    // that came meanwhile found this task still counted: it is run here.
     l.unlock();
-    std::string rapport = executer(u, parcours);
+    flint_cleanup();
     l.lock();
-    if (!arret_) rapports_.push_back(std::move(rapport));
-    cv_.notify_all();
   }
-  if (parcours) libres_.push_back(std::move(parcours));
-  l.unlock();
-  flint_cleanup();  // FLINT's caches of this thread, as in the process's own search
-  l.lock();
   --taches_;
   cv_.notify_all();
 }

@@ -18,6 +18,10 @@ namespace {
 
 Rangs* instance = nullptr;
 
+// Units a rank holds beyond one a thread: the next is there when a unit
+// ends, instead of a message's round trip later.
+constexpr unsigned en_reserve = 1;
+
 // Started by mpirun, or by srun or another launcher that speaks PMI.
 bool sous_un_lanceur() {
   for (const char* v : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
@@ -41,15 +45,17 @@ Rangs::Rangs(int& argc, char**& argv) {
   const int code =
       MPI_Gather(&fils_, 1, MPI_UNSIGNED, fils_des_rangs_.data(), 1, MPI_UNSIGNED, 0, MPI_COMM_WORLD);
   if (code != MPI_SUCCESS) panne("les rangs ne se trouvent pas", code);
-  if (rang_ != 0 || taille_ == 1) return;
-  for (int r = 1; r < taille_; ++r) fils_ailleurs_ += fils_des_rangs_[static_cast<std::size_t>(r)];
+  if (rang_ != 0) return;
   instance = this;
+  if (taille_ == 1) return;
+  for (int r = 1; r < taille_; ++r) fils_ailleurs_ += fils_des_rangs_[static_cast<std::size_t>(r)];
   facteur_ = std::thread([this] { distribuer(); });
 }
 
 Rangs::~Rangs() {
   if (!mpi_) return;
   if (facteur_.joinable()) finir();
+  instance = nullptr;
   MPI_Finalize();
 }
 
@@ -62,12 +68,11 @@ void Rangs::finir() {
   }
   cv_.notify_all();
   facteur_.join();
-  instance = nullptr;
 }
 
 void Rangs::quitter(int statut) {
   if (instance) {
-    instance->finir();
+    if (instance->facteur_.joinable()) instance->finir();
     MPI_Finalize();
   }
   std::_Exit(statut);
@@ -161,7 +166,7 @@ void Rangs::distribuer() {
     for (int essai = 1; prets && essai < taille_; ++essai) {
       const auto r = static_cast<std::size_t>(suivant);
       suivant = suivant + 1 < taille_ ? suivant + 1 : 1;
-      for (; en_vol[r] < fils_des_rangs_[r]; ++en_vol[r]) {
+      for (; en_vol[r] < fils_des_rangs_[r] + en_reserve; ++en_vol[r]) {
         const std::optional<Guichet::Pret> p = g->prendre();
         if (!p) {
           prets = false;

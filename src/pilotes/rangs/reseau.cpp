@@ -21,7 +21,7 @@ void ecrire_erreur(const std::string& ligne) {
 extern "C" void sur_sigterm(int) {
   static const char ligne[] =
       "egyptiens : calcul reparti interrompu : les rangs sont arretes par le lanceur (un rang perdu, "
-      "ou la sortie fermee)\n";
+      "la sortie fermee ou Ctrl-C)\n";
   if (rang_0_) {
     [[maybe_unused]] const ssize_t n = ::write(2, ligne, sizeof ligne - 1);
   }
