@@ -225,16 +225,37 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
       std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
       std::swap(puissances_[l - 1], puissances_[l]);
     }
-  plafonds_.resize(k);
   u64 tau = 1;  // at most diviseurs_au_plus here
-  for (std::size_t j = 0; j < k; ++j) {
-    plafonds_[j] = haut_ / premiers_mot_[j];
-    tau *= puissances_[j] + 1;
-  }
-  diviseurs_mot_.clear();
+  for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
   multiple_p_ = Multiple(p_);
   const bool rencontre = reglage_.strategie == Strategie::rencontre ||
                          (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
+  if (rencontre || (tau + 1) / 2 <= questions_) return fenetre_mot(rencontre);
+  // A long window, in pieces from the top, each the lower half of the one
+  // above, with a question between two pieces: it can be cut there.
+  const u64 bas = bas_;
+  for (u64 haut = haut_;;) {
+    bas_ = std::max(bas, haut / 2 + 1);
+    haut_ = haut;
+    if (!fenetre_mot(false)) return false;
+    if (bas_ == bas) return true;
+    haut = bas_ - 1;
+    // The largest a on the grid of max with p·a − q <= haut.
+    const u64 a = (haut + q_) / p_;
+    if (!receveur_->continuer()) {
+      fmpz_set_ui(reprise_.get(), a - (max_ - a) % z_);
+      return false;
+    }
+  }
+}
+
+// The pairs of the divisors of q² in [bas, haut] with u ≡ −q (mod p), by
+// decreasing a. False when the receiver stopped it.
+bool DeuxTermes::fenetre_mot(bool rencontre) {
+  const std::size_t k = premiers_mot_.size();
+  plafonds_.resize(k);
+  for (std::size_t j = 0; j < k; ++j) plafonds_[j] = haut_ / premiers_mot_[j];
+  diviseurs_mot_.clear();
   if (rencontre) {
     rencontre_mot();
   } else if (k == 0) {

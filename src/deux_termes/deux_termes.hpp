@@ -26,8 +26,9 @@ struct Reglage {
 };
 
 // Takes each pair as the solver finds it, in a and b; false stops the search.
-// A long trial of the range also asks now and then whether to go on: false
-// stops it there too, and the solver keeps the value of a it had reached.
+// A long trial of the range, or of a long window of divisors, also asks now
+// and then whether to go on: false stops it there too, and the solver keeps
+// the value of a it had reached.
 class Receveur {
  public:
   virtual bool recevoir() = 0;
@@ -37,7 +38,9 @@ class Receveur {
   ~Receveur() = default;
 };
 
-// Values of a a long trial tries between two questions: about a millisecond.
+// Values of a a long trial tries between two questions, about a millisecond;
+// a window with more divisors than that is listed in pieces, with a question
+// between two.
 constexpr std::uint64_t essais_par_question = 1 << 16;
 
 class DeuxTermes {
@@ -62,8 +65,8 @@ class DeuxTermes {
   // null when it is not at hand. False when the receiver stopped it.
   bool resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur);
 
-  // After a trial the receiver stopped by its answer to a question: the
-  // largest value of a not yet tried, on the grid of Max and at least Min.
+  // After the receiver stopped the solver by its answer to a question: the
+  // largest value of a not yet done, on the grid of Max and at least Min.
   const Entier& reprise() const { return reprise_; }
 
  private:
@@ -77,6 +80,7 @@ class DeuxTermes {
   // essayer_* and diviseurs_* return false when the receiver stopped the search.
   bool essayer_mot();
   bool diviseurs_mot(const Factorisation& f);
+  bool fenetre_mot(bool rencontre);
   void generer_mot(std::size_t i, u64 u);
   void rencontre_mot();
   bool convient_mot(u64 a, u128 b) const;

@@ -44,7 +44,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
     if (!pas()) {
-      // Cut inside a trial of the two-term solver at depth n − 2.
+      // Cut inside the two-term solver at depth n − 2.
       if (fin_ == Fin::coupee) decouper(n_ - 1, solveur_.reprise(), suite);
       return fin_;
     }
@@ -128,7 +128,8 @@ bool Parcours::recevoir() {
   return false;
 }
 
-// A long trial of the range of a: the sink may stop it or cut it there.
+// Inside a long trial of the range of a or a long window of divisors: the
+// sink may stop the unit or cut it there.
 bool Parcours::continuer() {
   const Puits::Suite s = puits_->controle();
   if (s == Puits::Suite::continuer) return true;
@@ -154,8 +155,8 @@ bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
 
 // The rest of the unit is level `profond` from `haut` down, then each level
 // above it from its next value down: at the top of a pass at depth i, level
-// i from its current value; inside a trial of the range of a, level n − 1
-// from the value reached. When that makes fewer units than the sink wants,
+// i from its current value; inside the two-term solver, level n − 1 from
+// the value of a it had reached. When that makes fewer units than the sink wants,
 // the shallowest level with several values, which holds the most work, is
 // split into pieces to make up the number.
 void Parcours::decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite) {

@@ -2,9 +2,9 @@
 // earliest unit that is ready and runs it until it is done or cut: cut when
 // it has written or counted its share, or when fewer units are ready than
 // threads; the rest of a cut unit goes back into the list, right behind it,
-// as new units, a level's range split when that alone is left. The
-// join takes the lines of the first unit as they are published, so that they
-// show as they are found. What waits for its turn is bounded: past a budget
+// as new units, a level's range split into pieces when there would be too
+// few. The join takes the lines of the first unit as they are published, so
+// that they show as they are found. What waits for its turn is bounded: past a budget
 // of text, no unit starts but the one the join waits for, which the join
 // then runs itself.
 #include "pilotes/atelier.hpp"
@@ -439,8 +439,10 @@ std::optional<std::string> Atelier::joindre(std::vector<Depart> unites) {
   while (tete_ && !fin && !erreur_) {
     Unite* u = tete_;
     u->tete.store(true, std::memory_order_release);
-    if (u->etat == Unite::Etat::prete) {
-      // No thread has taken it (the budget, or no thread free): run it here.
+    if (u->etat == Unite::Etat::prete && (taches_ == 0 || !choisir())) {
+      // The budget keeps the threads from it, or none is left: run it here.
+      // Otherwise a thread takes it soon, and whatever it holds, a long
+      // factorisation included, keeps neither the output nor Ctrl-C waiting.
       executer(*u, l, rejoueur_, true);
       continue;
     }
