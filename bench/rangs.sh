@@ -23,7 +23,7 @@ mesurer() {  # name, answers, then the command
   debut=$(date +%s.%N)
   printf "$reponses" | "$@" > /dev/null 2>&1
   fin=$(date +%s.%N)
-  echo "$nom $(echo "$fin - $debut" | bc)"
+  echo "$nom $(awk "BEGIN { printf \"%.2f\", $fin - $debut }")"
 }
 
 cas=(
@@ -38,5 +38,5 @@ for c in "${cas[@]}"; do
   rangs=$(mesurer "$nom" "$reponses" taskset -c "$cpus" mpirun --oversubscribe --bind-to none -n "${#liste[@]}" \
     sh -c "$par_rang" "$binaire" | cut -d' ' -f2)
   echo "$nom : 1 processus, ${#liste[@]} fils : $un s ; ${#liste[@]} rangs d'un fil : $rangs s ;" \
-    "surcout $(echo "scale=1; 100 * ($rangs - $un) / $un" | bc) %"
+    "surcout $(awk "BEGIN { printf \"%.1f\", 100 * ($rangs - $un) / $un }") %"
 done

@@ -17,8 +17,24 @@ trap 'rm -rf "$travail"' EXIT
 echecs=0
 reussites=0
 
+# One check's verdict: its name, then the test, a command; what reached
+# standard error is shown when it fails.
+juger() {
+  local nom=$1
+  shift
+  if "$@"; then
+    reussites=$((reussites + 1))
+    echo "ok    $nom"
+  else
+    echecs=$((echecs + 1))
+    echo "ECHEC $nom"
+    head -c 2000 "$travail/erreurs"
+  fi
+}
+
 # session            ranks  transport
 table=(
+  "pages             1      -"
   "toutes            2      -"
   "toutes            3      tcp"
   "pages             2      -"
@@ -42,15 +58,8 @@ for ligne in "${table[@]}"; do
   attendu=$?
   timeout 120 "${lancer[@]}" "${options[@]}" -n "$rangs" "$petites" < "$entree" > "$travail/obtenu" 2> "$travail/erreurs"
   obtenu=$?
-  if [ "$obtenu" = "$attendu" ] && cmp -s "$travail/attendu" "$travail/obtenu"; then
-    reussites=$((reussites + 1))
-    echo "ok    $nom"
-  else
-    echecs=$((echecs + 1))
-    echo "ECHEC $nom : statut $obtenu au lieu de $attendu"
-    cmp "$travail/attendu" "$travail/obtenu"
-    head -c 2000 "$travail/erreurs"
-  fi
+  juger "$nom (statut $obtenu, attendu $attendu)" \
+    test "$obtenu" = "$attendu" -a -z "$(cmp "$travail/attendu" "$travail/obtenu" 2>&1)"
 done
 
 # The ranks of a run, once they have started: mpirun's children.
@@ -66,14 +75,8 @@ debut=$(date +%s)
   statuts=("${PIPESTATUS[@]}")
 } 2> /dev/null
 "$binaire" < "$travail/longue" 2> /dev/null | head -c 100000 > "$travail/debut_attendu"
-if [ "${statuts[0]}" != 124 ] && cmp -s "$travail/debut" "$travail/debut_attendu"; then
-  reussites=$((reussites + 1))
-  echo "ok    lecteur qui part ($(($(date +%s) - debut)) s)"
-else
-  echecs=$((echecs + 1))
-  echo "ECHEC lecteur qui part : statut ${statuts[0]}"
-  head -c 2000 "$travail/erreurs"
-fi
+juger "lecteur qui part (statut ${statuts[0]}, $(($(date +%s) - debut)) s)" \
+  test "${statuts[0]}" != 124 -a -z "$(cmp "$travail/debut" "$travail/debut_attendu" 2>&1)"
 
 # A worker killed during a long count: a French line on standard error, a
 # non-zero status, no rank left.
@@ -94,15 +97,9 @@ sleep 1
 [ -n "$victime" ] && kill -KILL "$victime"
 wait "$meneur"
 statut=$?
-if [ -n "$victime" ] && [ "$statut" != 0 ] && [ "$statut" != 124 ] &&
-   grep -q "egyptiens : calcul reparti interrompu" "$travail/erreurs"; then
-  reussites=$((reussites + 1))
-  echo "ok    rang tue pendant un compte (statut $statut)"
-else
-  echecs=$((echecs + 1))
-  echo "ECHEC rang tue pendant un compte : statut $statut, victime ${victime:-introuvable}"
-  head -c 2000 "$travail/erreurs"
-fi
+message=$(grep -c "^egyptiens : calcul reparti interrompu" "$travail/erreurs")
+juger "rang tue pendant un compte (statut $statut, victime ${victime:-introuvable})" \
+  test -n "$victime" -a "$statut" != 0 -a "$statut" != 124 -a "$message" -ge 1
 
 echo "$reussites passed, $echecs failed"
 [ "$echecs" = 0 ]
