@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The build's own makes would otherwise announce every directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test compiler configurer dependances bench
+.PHONY: run test compiler configurer dependances bench mpi
 
 dependances:
 	@scripts/installer-dependances.sh
@@ -26,3 +26,9 @@ test: compiler
 
 bench: compiler
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The program for several ranks under Open MPI (mpirun), with its tests.
+mpi:
+	@AVEC_MPI=1 scripts/installer-dependances.sh
+	@cmake -S . -B build-mpi -DCMAKE_BUILD_TYPE=Release -DEGYPTIENS_MPI=ON > /dev/null
+	@cmake --build build-mpi -j $(JOBS)

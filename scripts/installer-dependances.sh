@@ -4,6 +4,7 @@ set -euo pipefail
 
 paquets=(cmake make g++ libflint-dev libgmp-dev libicu-dev libgtest-dev libbenchmark-dev libtbb-dev tmux groff-base man-db)
 [ "${AVEC_CLANG:-0}" = 1 ] && paquets+=(clang libclang-rt-14-dev)
+[ "${AVEC_MPI:-0}" = 1 ] && paquets+=(libopenmpi-dev openmpi-bin)
 
 manquants=()
 for p in "${paquets[@]}"; do

@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # drivers and the tree walk it records (docs/conception.md says what each
 # owns). Fails on an include that runs back up or across, and on a room that
 # is not listed here. Run as: cmake -DSRC=<src> -P architecture.cmake
-set(terminal     dialogue reprise console calcul machine arithmetique)
+set(terminal     dialogue pilotes reprise console calcul machine arithmetique)
 set(dialogue     ordres pilotes console calcul arithmetique)
 set(ordres       pilotes reprise parcours affichage machine calcul console arithmetique)
 set(pilotes      reprise parcours deux_termes affichage machine calcul console arithmetique)

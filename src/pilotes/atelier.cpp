@@ -31,25 +31,21 @@
 #include "machine/horloge.hpp"
 #include "pilotes/equipe.hpp"
 #include "parcours/sonde.hpp"
+#include "pilotes/recolte.hpp"
+#include "pilotes/renfort.hpp"
 #include "reprise/estimation.hpp"
 #include "reprise/reprise.hpp"
 #include "reprise/terminaison.hpp"
 
 namespace {
 
-constexpr std::size_t octets_par_unite = std::size_t{1} << 17;
 constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
-constexpr std::uint64_t comptes_par_unite = std::uint64_t{1} << 16;
 // A unit the join runs itself is cut this soon, so that it shows its lines,
 // asks the paging question and hears Ctrl-C as the single-threaded search does.
 constexpr long long jointure_ms = 10;
 // What a finished counting unit weighs against the budget while it waits.
 constexpr std::size_t poids_unite_comptee = 512;
-// Tests' tiny units: every pass is cut for the first units of a search, then
-// a unit writes a line or counts a few expansions at most.
-constexpr std::size_t coupes_petites = 500;
-constexpr std::size_t octets_petits = 64;
-constexpr std::uint64_t comptes_petits = 4;
+// Tests' tiny units: a cut splits whatever it can.
 constexpr unsigned morceaux_petits = 3;
 // Interval mode with −K at least this: units count, and only the lines shown
 // are ever written. Below it, the lines shown are frequent enough that units
@@ -101,20 +97,9 @@ class Atelier;
 class PuitsUnite final : public Puits {
  public:
   PuitsUnite(Atelier& a, Unite& u, std::size_t n, bool par_la_jointure)
-      : a_(a), u_(u), n_(n), par_la_jointure_(par_la_jointure), debut_ms_(horloge_ms()) {
-    if (u.compter) dernier_.resize(n + 1);
-  }
+      : a_(a), u_(u), par_la_jointure_(par_la_jointure), debut_ms_(horloge_ms()), recolte_(n, u.compter) {}
   bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
-    ++compte_;
-    if (u_.compter) {
-      if (compte_ == 1) ecrire_denominateurs(premier_, n_, x);
-      copier_developpement(x, prefixe_neuf || compte_ == 1, dernier_);
-    } else {
-      const std::size_t avant = texte_.size();
-      ecrire_denominateurs(texte_, n_, x);
-      texte_ += '\n';
-      ecrits_ += texte_.size() - avant;
-    }
+    recolte_.recevoir(x, prefixe_neuf);
     return true;
   }
   Suite controle() override;
@@ -122,13 +107,10 @@ class PuitsUnite final : public Puits {
 
   Atelier& a_;
   Unite& u_;
-  const std::size_t n_;
   const bool par_la_jointure_;
   const long long debut_ms_;
-  std::uint64_t compte_ = 0, passes_ = 0;
-  std::size_t ecrits_ = 0;  // bytes of lines written, published or not
-  std::string texte_, premier_;
-  std::vector<Entier> dernier_;
+  std::uint64_t passes_ = 0;
+  Recolte recolte_;
 };
 
 // Replays a counting unit for the expansions of the given ranks.
@@ -151,21 +133,24 @@ class PuitsExtraction final : public Puits {
   std::size_t suivant_ = 0;
 };
 
-class Atelier {
+class Atelier final : public Guichet {
  public:
   Atelier(Calcul& k, const Moteur& moteur, Equipe& equipe, unsigned fils)
       : k_(k),
+        renfort_(moteur.renfort),
         reglage_(moteur.reglage),
         petites_(moteur.petites_unites),
         periode_(petites_ ? 1 : passes_par_controle),
         fils_(fils),
+        servants_(fils + (renfort_ ? renfort_->fils() : 0)),
         n_(k.r.nn),
         equipe_(equipe),
         reprise_(k.console.reprise) {}
 
   ~Atelier() {
-    std::unique_lock l(m_);
     arret_ = true;
+    if (renfort_) renfort_->fermer();
+    std::unique_lock l(m_);
     travail_.notify_all();
     reveil_.wait(l, [this] { return taches_ == 0; });
     while (tete_) {
@@ -180,19 +165,17 @@ class Atelier {
   // Called by a running unit every few hundred passes.
   Puits::Suite controle(PuitsUnite& p) {
     if (arret_.load(std::memory_order_relaxed)) return Puits::Suite::arreter;
-    if (!p.texte_.empty() && p.u_.tete.load(std::memory_order_acquire)) {
+    if (!p.recolte_.texte.empty() && p.u_.tete.load(std::memory_order_acquire)) {
       std::lock_guard l(m_);
       publier(p);
     }
     if (petites_ && unites_vues_.load(std::memory_order_relaxed) < coupes_petites) return Puits::Suite::couper;
-    if (p.u_.compter ? p.compte_ >= (petites_ ? comptes_petits : comptes_par_unite)
-                     : p.ecrits_ >= (petites_ ? octets_petits : octets_par_unite))
-      return Puits::Suite::couper;
+    if (p.recolte_.part_faite(petites_)) return Puits::Suite::couper;
     if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Puits::Suite::couper;
     // Fewer units ready than threads: hand the rest out, once the unit has
     // done some, so that a thread that ends its unit finds the next at once.
     p.passes_ += periode_;
-    if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) < fils_)
+    if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) < servants_)
       return Puits::Suite::couper;
     return Puits::Suite::continuer;
   }
@@ -201,8 +184,11 @@ class Atelier {
   unsigned morceaux() const {
     if (petites_) return morceaux_petits;
     const std::size_t prets = prets_vus_.load(std::memory_order_relaxed);
-    return prets < fils_ ? static_cast<unsigned>(fils_ - prets) : 1;
+    return prets < servants_ ? static_cast<unsigned>(servants_ - prets) : 1;
   }
+
+  std::optional<Pret> prendre() override;
+  void rendre(std::uintptr_t jeton, Rapport&& rapport) override;
 
  private:
   static void tache(void* atelier) { static_cast<Atelier*>(atelier)->travailler(); }
@@ -214,10 +200,14 @@ class Atelier {
   void ajouter_prete(Unite* u) {
     prets_.insert(u);
     travail_.notify_one();
+    if (renfort_) renfort_->signaler();
     unites_vues_.store(unites_vues_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   void relancer();
   void publier(PuitsUnite& p);
+  void publier(Unite& u, std::string&& texte);
+  void compte_fini(Unite& u, std::uint64_t compte, std::string&& premier);
+  void inserer_apres(Unite& u, std::vector<Depart>& suite);
   void joindre_lignes(const std::string& lignes, std::optional<std::string>& derniere, bool& fin);
   bool veiller(const Unite& u);
   bool point_du() const;
@@ -231,10 +221,12 @@ class Atelier {
   }
 
   Calcul& k_;
+  Renfort* const renfort_;
   const Reglage reglage_;
   const bool petites_;
   const unsigned periode_;
   const unsigned fils_;
+  const unsigned servants_;  // threads that take ready units, here and on other ranks
   const std::size_t n_;
 
   std::mutex m_;
@@ -283,10 +275,14 @@ void Atelier::relancer() {
 }
 
 void Atelier::publier(PuitsUnite& p) {
-  octets_ += p.texte_.size();
-  p.u_.morceaux.push_back(std::move(p.texte_));
-  p.texte_ = std::string();
-  p.texte_.reserve(1024);
+  publier(p.u_, std::move(p.recolte_.texte));
+  p.recolte_.texte = std::string();
+  p.recolte_.texte.reserve(1024);
+}
+
+void Atelier::publier(Unite& u, std::string&& texte) {
+  octets_ += texte.size();
+  u.morceaux.push_back(std::move(texte));
   reveil_.notify_all();
 }
 
@@ -362,18 +358,56 @@ void Atelier::executer(Unite& u, std::unique_lock<std::mutex>& l, std::unique_pt
   relancer();
 }
 
+std::optional<Guichet::Pret> Atelier::prendre() {
+  std::lock_guard l(m_);
+  Unite* u = arret_ ? nullptr : choisir();
+  if (!u) return std::nullopt;
+  u->etat = Unite::Etat::en_cours;
+  u->compter = compter_;
+  prets_.erase(u);
+  etats_vus();
+  return Pret{reinterpret_cast<std::uintptr_t>(u), &u->depart, u->compter};
+}
+
+void Atelier::rendre(std::uintptr_t jeton, Rapport&& rapport) {
+  std::lock_guard l(m_);
+  Unite& u = *reinterpret_cast<Unite*>(jeton);
+  try {
+    if (!rapport.texte.empty()) publier(u, std::move(rapport.texte));
+    if (u.compter) {
+      u.dernier = std::move(rapport.dernier);
+      compte_fini(u, rapport.compte, std::move(rapport.premier));
+    }
+    if (rapport.fin == Parcours::Fin::coupee) inserer_apres(u, rapport.suite);
+  } catch (...) {
+    if (!erreur_) erreur_ = std::current_exception();
+    arret_ = true;
+  }
+  u.etat = Unite::Etat::finie;
+  etats_vus();
+  reveil_.notify_all();
+  relancer();
+}
+
 // Under the lock: what the unit found goes to the join, the rest of a cut
 // unit into the list right behind it.
 void Atelier::terminer(Unite& u, PuitsUnite& p, Parcours::Fin fin, std::vector<Depart>& suite) {
-  if (!p.texte_.empty()) publier(p);
+  if (!p.recolte_.texte.empty()) publier(p);
   if (u.compter) {
-    u.compte = p.compte_;
-    u.premier = std::move(p.premier_);
-    if (p.compte_ > 0) ecrire_denominateurs(u.dernier, n_, p.dernier_);
-    u.poids = poids_unite_comptee + u.premier.size() + u.dernier.size();
-    octets_ += u.poids;
+    p.recolte_.ecrire_dernier(u.dernier);
+    compte_fini(u, p.recolte_.compte, std::move(p.recolte_.premier));
   }
-  if (fin != Parcours::Fin::coupee) return;
+  if (fin == Parcours::Fin::coupee) inserer_apres(u, suite);
+}
+
+void Atelier::compte_fini(Unite& u, std::uint64_t compte, std::string&& premier) {
+  u.compte = compte;
+  u.premier = std::move(premier);
+  u.poids = poids_unite_comptee + u.premier.size() + u.dernier.size();
+  octets_ += u.poids;
+}
+
+void Atelier::inserer_apres(Unite& u, std::vector<Depart>& suite) {
   Unite* apres = &u;
   for (Depart& d : suite) {
     Unite* v = new Unite(std::move(d));
@@ -453,6 +487,7 @@ std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
   }
   compter_ = compte_seul();
   etats_vus();
+  if (renfort_) renfort_->ouvrir(*this, Ordre{k_.d, n_, k_.r.z, reglage_, petites_});
   relancer();
   bool fin = false;
   while (tete_ && !fin && !erreur_) {

@@ -14,6 +14,7 @@
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
 #include "pilotes/atelier.hpp"
+#include "pilotes/renfort.hpp"
 #include "reprise/reprise.hpp"
 
 namespace {
@@ -56,9 +57,10 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   Recherche& r = k.r;
   if (r.i == 0) return;
   const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
+  const unsigned ailleurs = moteur.renfort ? moteur.renfort->fils() : 0;
   // The checkpoint is taken from the parallel search's units, one thread or more.
   Reprise* const reprise = k.console.reprise;
-  const bool relais = (fils > 1 || reprise) && r.nn <= ordre_parallele_max;
+  const bool relais = (fils + ailleurs > 1 || reprise) && r.nn <= ordre_parallele_max;
   std::unique_ptr<Parcours> parcours;
   try {
     parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);

@@ -6,6 +6,8 @@
 
 #include "deux_termes/deux_termes.hpp"
 
+class Renfort;
+
 enum class Methode { rapide, reference };
 
 struct Moteur {
@@ -19,4 +21,6 @@ struct Moteur {
   bool petites_unites = false;
   // Tests only: the threads stay with oneTBB after a calculation.
   bool garder_les_fils = false;
+  // Threads outside the process that share the units: the other ranks.
+  Renfort* renfort = nullptr;
 };

@@ -1,5 +1,6 @@
 // Entry point: the command line, then the dialogue bound to standard input and
 // standard output, watched at a terminal, with its checkpoint file if asked.
+// Under mpirun, only rank 0 does so; the other ranks search.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include "terminal/ligne_etat.hpp"
 #include "terminal/sortie_standard.hpp"
 #include "terminal/veille_terminal.hpp"
+#if EGYPTIENS_MPI
+#include "pilotes/rangs/rangs.hpp"
+#endif
 
 namespace {
 
@@ -31,6 +35,19 @@ long long periode_reprise_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Moteur moteur;
+#if EGYPTIENS_MPI
+  Rangs rangs(argc, argv);
+  if (!rangs.rang_0()) return rangs.servir();
+  moteur.renfort = rangs.renfort();
+  SortieStandard::quitter = &Rangs::quitter;
+#endif
+#if EGYPTIENS_PETITES_UNITES
+  // A test's build: tiny units, and one thread of this rank's own, so that
+  // most units are cut, lent and joined across ranks on small cases.
+  moteur.petites_unites = true;
+  moteur.fils = 1;
+#endif
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
   static LigneEtat ligne;  // before the buffer, which erases it until the very end
@@ -49,7 +66,7 @@ int main(int argc, char** argv) {
                   reprise ? &*reprise : nullptr};
   int statut = 0;
   try {
-    statut = programme(console);
+    statut = programme(console, moteur);
   } catch (const FinDemandee&) {
     statut = FinDemandee::statut;
   }

@@ -21,6 +21,7 @@ namespace {
         std::string("egyptiens : ecriture impossible sur la sortie standard : ") + std::strerror(erreur) + "\n";
     [[maybe_unused]] const ssize_t n = ::write(2, ligne.data(), ligne.size());
   }
+  if (SortieStandard::quitter) SortieStandard::quitter(1);
   std::_Exit(1);
 }
 

@@ -27,6 +27,9 @@ class SortieStandard : public std::streambuf {
   bool en_debut_de_ligne() const { return en_debut_de_ligne_; }
   // Bytes written to the buffer and not yet to descriptor 1.
   bool en_attente() const { return pptr() != pbase(); }
+  // How the program ends when a write fails; the ranks of an MPI run all end
+  // with it.
+  static inline void (*quitter)(int statut) = nullptr;
 
  protected:
   int_type overflow(int_type c) override;

@@ -1,0 +1,53 @@
+// The program on several MPI ranks: rank 0 asks, joins and writes as a single
+// process does, and lends the units of each order to the other ranks, which
+// only search. Started outside mpirun (or srun), nothing of MPI is touched.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pilotes/renfort.hpp"
+
+class Rangs final : public Renfort {
+ public:
+  Rangs(int& argc, char**& argv);
+  // Rank 0: every other rank told to end and heard; then MPI_Finalize.
+  ~Rangs();
+  Rangs(const Rangs&) = delete;
+  Rangs& operator=(const Rangs&) = delete;
+
+  bool rang_0() const { return rang_ == 0; }
+  // The other ranks' life: running units until rank 0 ends; an exit status.
+  int servir();
+  // Rank 0 with other ranks: the help they give the search; otherwise none.
+  Renfort* renfort() { return rang_ == 0 && taille_ > 1 ? this : nullptr; }
+  // Ends the run at once with `statut`, every rank with it (a reader gone).
+  static void quitter(int statut);
+
+  unsigned fils() const override { return fils_ailleurs_; }
+  void ouvrir(Guichet& guichet, const Ordre& ordre) override;
+  void signaler() override;
+  void fermer() override;
+
+ private:
+  void distribuer();
+  void finir();
+  void attendre_les_acquits(std::vector<unsigned>& en_vol);
+
+  bool mpi_ = false;
+  int rang_ = 0, taille_ = 1;
+  unsigned fils_ = 1;                   // this rank's threads
+  std::vector<unsigned> fils_des_rangs_;  // rank 0: every rank's
+  unsigned fils_ailleurs_ = 0;
+
+  // Rank 0: its thread that talks to the others, and what it is asked.
+  std::thread facteur_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  Guichet* guichet_ = nullptr;
+  std::string ordre_;  // the settings of the order just opened, not yet sent
+  bool signal_ = false, fermeture_ = false, fin_ = false;
+};

@@ -1,0 +1,63 @@
+// What one unit of the parallel search finds as it runs, wherever it runs:
+// its lines written one after the other or, when it counts, how many with the
+// first and the last; and whether that is its share, after which it is cut so
+// that the join gets it soon.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "affichage/solution.hpp"
+#include "arithmetique/entier.hpp"
+#include "parcours/parcours.hpp"
+
+// Tests' tiny units: every pass is cut for the first units of a search.
+constexpr std::size_t coupes_petites = 500;
+
+class Recolte {
+ public:
+  Recolte(std::size_t n, bool compter) : n_(n), compter_(compter) {
+    if (compter) dernier_.resize(n + 1);
+  }
+
+  void recevoir(const std::vector<Entier>& x, bool prefixe_neuf) {
+    ++compte;
+    if (compter_) {
+      if (compte == 1) ecrire_denominateurs(premier, n_, x);
+      copier_developpement(x, prefixe_neuf || compte == 1, dernier_);
+    } else {
+      const std::size_t avant = texte.size();
+      ecrire_denominateurs(texte, n_, x);
+      texte += '\n';
+      ecrits += texte.size() - avant;
+    }
+  }
+
+  // Tests' tiny units write a line or count a few expansions at most.
+  bool part_faite(bool petites) const {
+    return compter_ ? compte >= (petites ? comptes_petits : comptes_par_unite)
+                    : ecrits >= (petites ? octets_petits : octets_par_unite);
+  }
+
+  // The last expansion counted, as its line shows it; nothing when none was
+  // or the unit wrote its lines.
+  void ecrire_dernier(std::string& tampon) const {
+    if (compter_ && compte > 0) ecrire_denominateurs(tampon, n_, dernier_);
+  }
+
+  std::uint64_t compte = 0;
+  std::size_t ecrits = 0;  // bytes of lines written, published or not
+  std::string texte, premier;
+
+ private:
+  static constexpr std::size_t octets_par_unite = std::size_t{1} << 17;
+  static constexpr std::uint64_t comptes_par_unite = std::uint64_t{1} << 16;
+  static constexpr std::size_t octets_petits = 64;
+  static constexpr std::uint64_t comptes_petits = 4;
+
+  const std::size_t n_;
+  const bool compter_;
+  std::vector<Entier> dernier_;
+};
