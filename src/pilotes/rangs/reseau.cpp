@@ -18,7 +18,7 @@ void ecrire_erreur(const std::string& ligne) {
   }
 }
 
-extern "C" void sur_sigterm(int) {
+extern "C" void arret_par_le_lanceur(int) {
   static const char ligne[] =
       "egyptiens : calcul reparti interrompu : les rangs sont arretes par le lanceur (un rang perdu, "
       "la sortie fermee ou Ctrl-C)\n";
@@ -93,7 +93,7 @@ void surveiller_l_arret(bool rang_0) {
   rang_0_ = rang_0;
   MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
   struct sigaction a {};
-  a.sa_handler = sur_sigterm;
+  a.sa_handler = arret_par_le_lanceur;
   sigemptyset(&a.sa_mask);
   sigaction(SIGTERM, &a, nullptr);
 }
