@@ -11,6 +11,7 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       n_(n),
       z_(z),
       periode_(periode),
+      compter_(reglage.compter),
       niveaux_(n >= 3 ? n - 1 : 1),
       x_(n + 2),
       Min_(n + 2),
@@ -111,6 +112,19 @@ bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) 
   const Factorisation* f = nullptr;
   if (solveur_.poser(v.p, v.q, Min, Max, d_, z_) && factoriser(i, solveur_.factoriser_a_tout_prix()))
     f = &niveaux_[i].f;
+  const std::uint64_t libres = compter_ ? puits_->en_bloc() : 0;
+  if (libres >= 2) {
+    // Counted; listed after all when a line to show falls inside the count.
+    std::uint64_t nombre = 0;
+    if (!solveur_.compter(f, nombre, x_[n_ - 1], x_[n_], a_fin_, b_fin_, *this)) return false;
+    if (nombre == 0) return true;
+    if (nombre == 1) return recevoir();
+    if (nombre <= libres) {
+      const bool neuf = prefixe_neuf_;
+      prefixe_neuf_ = false;
+      return puits_->recevoir_compte(nombre, x_, neuf, a_fin_, b_fin_);
+    }
+  }
   return solveur_.resoudre(f, x_[n_ - 1], x_[n_], *this);
 }
 

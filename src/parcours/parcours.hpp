@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
@@ -35,6 +36,14 @@ class Puits {
   // An expansion, x[1..n]; `prefixe_neuf` when x[1..n−2] differ from those
   // of the expansion before. False stops the unit.
   virtual bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) = 0;
+  // How many expansions in a row the sink takes from here on as one count;
+  // below 2, each goes to recevoir.
+  virtual std::uint64_t en_bloc() = 0;
+  // `nombre` expansions in a row, from 2 to what en_bloc allowed, that share
+  // x[1..n−2]: the first is x, the last x with x[n−1], x[n] = a_fin, b_fin.
+  // False stops the unit.
+  virtual bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf,
+                               const Entier& a_fin, const Entier& b_fin) = 0;
   // Every `periode` passes, at a point where the unit can be cut.
   virtual Suite controle() = 0;
   // Now and then inside a long two-term solve, where it cannot: false stops.
@@ -80,6 +89,7 @@ class Parcours final : public Receveur {
   const std::size_t n_;
   const unsigned z_;
   const unsigned periode_;
+  const bool compter_;  // the pairs of a problem go to a sink that takes counts as a count
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
@@ -89,14 +99,23 @@ class Parcours final : public Receveur {
   DeuxTermes solveur_;
   Elagage elagage_;
   Factoriseur facteurs_;
-  Entier t_;
+  Entier t_, a_fin_, b_fin_;
 };
 
-// Memory the fast search keeps per level, on top of the four arrays of an order.
 // Copies an expansion x[1..n] into y, the prefix x[1..n−2] only when it is new.
 inline void copier_developpement(const std::vector<Entier>& x, bool prefixe_neuf, std::vector<Entier>& y) {
   const std::size_t n = x.size() - 2;
   for (std::size_t j = prefixe_neuf || n < 2 ? 1 : n - 1; j <= n; ++j) y[j] = x[j];
 }
 
+// The last expansion of a count into y, the prefix only when it is new.
+inline void copier_dernier(const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin, const Entier& b_fin,
+                           std::vector<Entier>& y) {
+  const std::size_t n = x.size() - 2;
+  copier_developpement(x, prefixe_neuf, y);
+  y[n - 1] = a_fin;
+  y[n] = b_fin;
+}
+
+// Memory the fast search keeps per level, on top of the four arrays of an order.
 inline std::size_t octets_rapides_par_niveau() { return sizeof(Parcours::Niveau) + 3 * sizeof(Entier); }

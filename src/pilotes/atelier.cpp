@@ -98,6 +98,14 @@ class PuitsUnite final : public Puits {
     }
     return true;
   }
+  std::uint64_t en_bloc() override { return u_.compter ? ~std::uint64_t{0} : 0; }
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
+                       const Entier& b_fin) override {
+    if (compte_ == 0) ecrire_denominateurs(premier_, n_, x);
+    copier_dernier(x, prefixe_neuf || compte_ == 0, a_fin, b_fin, dernier_);
+    compte_ += nombre;
+    return true;
+  }
   Suite controle() override;
   bool continuer() override;
 
@@ -121,6 +129,12 @@ class PuitsExtraction final : public Puits {
     if (++compte_ != rangs_[suivant_]) return true;
     ecrire_denominateurs(textes_.emplace_back(), n_, x);
     return ++suivant_ < rangs_.size();
+  }
+  // Counts stop short of the next rank wanted.
+  std::uint64_t en_bloc() override { return rangs_[suivant_] - compte_ - 1; }
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
+    compte_ += nombre;
+    return true;
   }
   Suite controle() override { return Suite::continuer; }
 
