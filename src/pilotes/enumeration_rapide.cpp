@@ -39,7 +39,7 @@ class PuitsDirect final : public Puits {
   // one: it runs up to the first multiple of −K from sol + 2.
   std::uint64_t en_bloc() override {
     const Entier& K = k_.d.K;
-    if (!COEFF_IS_MPZ(*K.get()) && *K.get() >= -1) {
+    if (COEFF_IS_MPZ(*K.get()) ? fmpz_sgn(K.get()) > 0 : *K.get() >= -1) {
       libres_ = 0;
       return 0;
     }
