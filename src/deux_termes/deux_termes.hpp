@@ -26,6 +26,9 @@ struct Reglage {
   // Counting the pairs of a problem when the sink takes them as a count; off
   // only in benchmarks that measure what counting gains.
   bool compter = true;
+  // The values of the level above it sieved for their small primes; off
+  // only in benchmarks that measure it.
+  bool crible = true;
 };
 
 // Takes each pair as the solver finds it, in a and b; false stops the search.

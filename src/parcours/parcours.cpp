@@ -4,6 +4,8 @@
 // factorisation of its denominator, which the level below reuses.
 #include "parcours/parcours.hpp"
 
+#include <algorithm>
+
 #include "parcours/enumeration.hpp"
 
 Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, unsigned periode)
@@ -17,7 +19,8 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       Min_(n + 2),
       Max_(n + 2),
       solveur_(reglage),
-      elagage_(d, n, reglage.elagage) {}
+      elagage_(d, n, reglage.elagage),
+      crible_(reglage.crible ? std::optional<Crible>(std::in_place) : std::nullopt) {}
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
@@ -144,11 +147,29 @@ bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
     bool ok;
     if (j + 1 == b_)
       ok = facteurs_.factoriser(v.q, v.f, a_tout_prix);
+    else if (!factoriser(j - 1, a_tout_prix))
+      ok = false;
+    else if (j + 2 == n_ && crible_ && cribler(j))
+      ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, valeur_crible_, crible_.value(), v.f, a_tout_prix);
     else
-      ok = factoriser(j - 1, a_tout_prix) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
+      ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
     v.etat = ok ? 1 : -1;
   }
   return v.etat == 1;
+}
+
+// Whether the sieve covers x[j], the value of the level above the two-term
+// solver, sieving the block from it down when it does not.
+bool Parcours::cribler(std::size_t j) {
+  const fmpz x = *x_[j].get();
+  if (COEFF_IS_MPZ(x) || static_cast<std::uint64_t>(x) >= Crible::limite) return false;
+  valeur_crible_ = static_cast<std::uint64_t>(x);
+  if (!crible_->couvre(valeur_crible_)) {
+    const std::uint64_t bas = valeur_crible_ >= Crible::bloc ? valeur_crible_ - Crible::bloc + 1 : 1;
+    const fmpz m = *Min_[j].get();
+    crible_->cribler(COEFF_IS_MPZ(m) ? bas : std::max(bas, static_cast<std::uint64_t>(m)), valeur_crible_);
+  }
+  return true;
 }
 
 // At the top of a pass at depth i the rest of the unit is level i from its

@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
+#include "deux_termes/crible.hpp"
 #include "deux_termes/deux_termes.hpp"
 #include "deux_termes/factorisation.hpp"
 #include "parcours/elagage.hpp"
@@ -82,6 +84,7 @@ class Parcours final : public Receveur {
   bool recevoir() override;
   bool continuer() override { return puits_->continuer(); }
   bool factoriser(std::size_t j, bool a_tout_prix);
+  bool cribler(std::size_t j);
   void decouper(std::vector<Depart>& suite);
   void unite(std::size_t l, const Entier& haut, std::vector<Depart>& suite);
 
@@ -99,6 +102,8 @@ class Parcours final : public Receveur {
   DeuxTermes solveur_;
   Elagage elagage_;
   Factoriseur facteurs_;
+  std::optional<Crible> crible_;  // absent: each new remainder's denominator by trial division
+  std::uint64_t valeur_crible_ = 0;
   Entier t_, a_fin_, b_fin_;
 };
 
