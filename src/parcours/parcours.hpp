@@ -92,7 +92,7 @@ class Parcours final : public Receveur {
   const std::size_t n_;
   const unsigned z_;
   const unsigned periode_;
-  const bool compter_;  // the pairs of a problem go to a sink that takes counts as a count
+  const bool compter_;  // the pairs of a problem are offered to the sink as a count
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
