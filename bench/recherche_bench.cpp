@@ -15,12 +15,13 @@
 
 namespace {
 
-enum class Comparee { rapide, reference, sans_elagage };
+enum class Comparee { rapide, reference, sans_elagage, avant };
 
 Moteur moteur_de(Comparee c) {
   switch (c) {
     case Comparee::reference: return Methode::reference;
     case Comparee::sans_elagage: return Reglage{Strategie::choix, false, false};
+    case Comparee::avant: return Reglage{Strategie::choix, false, true, false, false};
     case Comparee::rapide: break;
   }
   return Methode::rapide;
@@ -29,8 +30,9 @@ Moteur moteur_de(Comparee c) {
 struct Cas {
   const char* nom;
   const char* reponses;  // explanations, parameters, K, closing answer
-  // What the fast search is compared with: the level loop, or itself without
-  // the pruning by the maximum.
+  // What the fast search is compared with: the level loop, itself without
+  // the pruning by the maximum, or as it was before counts: every pair of a
+  // count listed, each new remainder's denominator factored by trial division.
   Comparee comparee;
   int rapide, repetitions_comparee;  // repetitions of each; 0: the compared one cannot finish
 };
@@ -40,6 +42,7 @@ const char* suffixe(Comparee m) {
     case Comparee::rapide: return "/rapide";
     case Comparee::reference: return "/reference";
     case Comparee::sans_elagage: return "/sans_elagage";
+    case Comparee::avant: return "/avant";
   }
   return "/autre";
 }
@@ -53,7 +56,17 @@ const Cas tous_les_cas[] = {
     {"grands_ordre3_type1_tout",
      "0\n3\n3542955453772951323651449\n2362363833055540018201449000\n1\n0\n0\n0\n0\n0\n", Comparee::reference, 5,
      3},
-    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::reference, 1, 0},
+    // Counts in interval mode, now and as before; the last five take minutes
+    // each.
+    {"1/1_ordre7_type1_K-10^12", "0\n7\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::avant, 5, 5},
+    {"1/1_ordre8_x1>=3_type1_K-10^12", "0\n8\n1\n1\n1\n0\n3\n0\n-1000000000000\n0\n", Comparee::avant,
+     3, 3},
+    {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::avant, 1, 1},
+    {"1/2_ordre7_type1_K-10^12", "0\n7\n1\n2\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::avant, 1, 1},
+    {"2/3_ordre7_type2_K-10^12", "0\n7\n2\n3\n2\n0\n0\n0\n-1000000000000\n0\n", Comparee::avant, 1, 1},
+    {"1/1_ordre8_type2_K-10^12", "0\n8\n1\n1\n2\n0\n0\n0\n-1000000000000\n0\n", Comparee::avant, 1, 1},
+    {"1/1_ordre8_type1_M10^6_K-10^12_compte", "0\n8\n1\n1\n1\n0\n0\n1000000\n-1000000000000\n0\n",
+     Comparee::avant, 1, 1},
     // Counted under a maximum, with and without the pruning it allows.
     {"1/1_ordre8_type1_M10^6_K-10^12", "0\n8\n1\n1\n1\n0\n0\n1000000\n-1000000000000\n0\n",
      Comparee::sans_elagage, 1, 1},

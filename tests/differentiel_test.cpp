@@ -274,7 +274,9 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
   // The fast search held to each branch of the two-term solver in turn: always
   // trying the range, always the divisors one by one, meeting in the middle,
   // the general (fmpz) path for word-sized values, and that with the
-  // divisors; and without the pruning by the maximum.
+  // divisors; without the pruning by the maximum; and listing every pair of
+  // a two-term problem where the sink would take them as a count, with each
+  // new remainder's denominator factored without the sieve.
   const Reglage grands{Strategie::choix, true};
   const Variante variantes[] = {{rapide, "rapide"},
                                 {Reglage{Strategie::essais}, "rapide_essais"},
@@ -282,7 +284,8 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
                                 {Reglage{Strategie::rencontre}, "rapide_rencontre"},
                                 {grands, "rapide_grands"},
                                 {Reglage{Strategie::diviseurs, true}, "rapide_grands_diviseurs"},
-                                {Reglage{Strategie::choix, false, false}, "rapide_sans_elagage"}};
+                                {Reglage{Strategie::choix, false, false}, "rapide_sans_elagage"},
+                                {Reglage{Strategie::choix, false, true, false, false}, "rapide_sans_comptage_ni_crible"}};
   // Each case also runs on one of these, in turn.
   const Variante paralleles[] = {{en_parallele(Methode::rapide, 2), "rapide_2_fils"},
                                  {en_parallele(Methode::rapide, 3), "rapide_3_fils"},

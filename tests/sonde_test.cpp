@@ -25,6 +25,10 @@ void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
 class SansCoupe final : public Puits {
  public:
   bool recevoir(const std::vector<Entier>&, bool) override { return true; }
+  std::uint64_t en_bloc() override { return 0; }
+  bool recevoir_compte(std::uint64_t, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
+    return true;
+  }
   Suite controle() override { return Suite::continuer; }
 };
 

@@ -40,6 +40,10 @@ inline u64 produit_sature(u64 a, u64 b) {
 bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
 u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
 
+void ecrire_mot(Entier& e, u128 v) {
+  fmpz_set_uiui(e.get(), static_cast<mp_limb_t>(v >> 64), static_cast<mp_limb_t>(v));
+}
+
 // (a·b) mod n for a, b < n.
 inline u64 mulmod(u64 a, u64 b, u64 n) {
 #if defined(__x86_64__)
@@ -154,6 +158,28 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
 }
 
 bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
+  compte_ = false;
+  return trouver(f, a, b, receveur);
+}
+
+bool DeuxTermes::compter(const Factorisation* f, std::uint64_t& nombre, Entier& a, Entier& b, Entier& a_fin,
+                         Entier& b_fin, Receveur& receveur) {
+  compte_ = true;
+  nombre_ = 0;
+  a_fin_ = &a_fin;
+  b_fin_ = &b_fin;
+  const bool fini = trouver(f, a, b, receveur);
+  nombre = nombre_;
+  if (mot_ && nombre_ > 0) {
+    ecrire_mot(a, a_premier_);
+    ecrire_mot(b, b_premier_);
+    ecrire_mot(a_fin, a_dernier_);
+    ecrire_mot(b_fin, b_dernier_);
+  }
+  return fini;
+}
+
+bool DeuxTermes::trouver(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
   if (valeurs_ == 0) return true;
   a_sortie_ = &a;
   b_sortie_ = &b;
@@ -173,9 +199,22 @@ bool DeuxTermes::convient_mot(u64 a, u128 b) const {
 }
 
 bool DeuxTermes::emettre_mot(u64 a, u128 b) {
+  if (compte_) {
+    noter_mot(a, b);
+    return true;
+  }
   fmpz_set_ui(a_sortie_->get(), a);
-  fmpz_set_uiui(b_sortie_->get(), static_cast<mp_limb_t>(b >> 64), static_cast<mp_limb_t>(b));
+  ecrire_mot(*b_sortie_, b);
   return receveur_->recevoir();
+}
+
+void DeuxTermes::noter_mot(u64 a, u128 b) {
+  if (nombre_++ == 0) {
+    a_premier_ = a;
+    b_premier_ = b;
+  }
+  a_dernier_ = a;
+  b_dernier_ = b;
 }
 
 bool DeuxTermes::essayer_mot() {
@@ -201,15 +240,18 @@ bool DeuxTermes::essayer_mot() {
 bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
   bas_ = p_ * min_ - q_;
   haut_ = p_ * max_ - q_;
-  if (M_ != 0 && M_ <= q_) {
-    // b <= M means p·b − q = q²/u <= p·M − q, so u >= q²/(p·M − q).
-    const u128 pM = static_cast<u128>(p_) * M_;
+  u128 pM;
+  if (M_ != 0 && !__builtin_mul_overflow(static_cast<u128>(p_), M_, &pM)) {
+    // b <= M means p·b − q = q²/u <= p·M − q, so u >= q²/(p·M − q); past
+    // 128 bits p·M − q passes q² and leaves every u.
     if (pM <= q_) return true;
     const u128 w = pM - q_;
     const u128 q2 = static_cast<u128>(q_) * q_;
-    const u128 plancher = (q2 + w - 1) / w;
-    if (plancher > haut_) return true;
-    bas_ = std::max<u64>(bas_, static_cast<u64>(plancher));
+    if (w < q2) {
+      const u128 plancher = (q2 + w - 1) / w;
+      if (plancher > haut_) return true;
+      bas_ = std::max<u64>(bas_, static_cast<u64>(plancher));
+    }
   }
   const std::size_t k = f.nombre;
   premiers_mot_.resize(k);
@@ -225,6 +267,7 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
       std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
       std::swap(puissances_[l - 1], puissances_[l]);
     }
+  if (compte_ && p_ == 1 && forme_close_mot()) return true;
   u64 tau = 1;  // at most diviseurs_au_plus here
   for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
   multiple_p_ = Multiple(p_);
@@ -275,6 +318,10 @@ bool DeuxTermes::fenetre_mot(bool rencontre) {
     }
     if (produits_mot_[0] >= bas_) generer_mot(0, 1);
   }
+  if (compte_) {
+    compter_diviseurs_mot();
+    return true;
+  }
 
   paires_mot_.clear();
   const u128 q2 = static_cast<u128>(q_) * q_;
@@ -296,6 +343,114 @@ bool DeuxTermes::fenetre_mot(bool rencontre) {
   for (const auto& [a, b] : paires_mot_)
     if (!emettre_mot(a, b)) return false;
   return true;
+}
+
+// The divisors found, all with u ≡ −q (mod p), counted as the pairs above
+// would be; b is worked out only where a test needs it. With p odd, b has the
+// parity of q + q²/u, and q²/u is odd when u holds every 2 of q². Below
+// q − p·T, b − a = (q²/u − u)/p >= (q − u)/p leaves b >= a + T; the maximum
+// is in bas already.
+void DeuxTermes::compter_diviseurs_mot() {
+  const Donnees& d = *d_;
+  const u128 q2 = static_cast<u128>(q_) * q_;
+  const int deux_de_q2 = 2 * __builtin_ctzll(q_);
+  const u128 ecart = static_cast<u128>(p_) * d.T;
+  const u64 sans_ecart = ecart <= q_ ? q_ - static_cast<u64>(ecart) : 0;
+  // A long window comes in pieces from the top: the first pair is the first
+  // piece's, the last the latest's.
+  const std::uint64_t avant = nombre_;
+  u64 u_haut = 0, u_bas = 0;
+  for (const u64 u : diviseurs_mot_) {
+    const u64 a = multiple_p_.quotient(u + q_);
+    if (z_ == 2 && ((max_ - a) & 1) != 0) continue;
+    if (d.Parite != 0) {
+      const bool b_impair = (p_ & 1) != 0 ? (__builtin_ctzll(u) == deux_de_q2) != ((q_ & 1) != 0)
+                                          : (((q2 / u + q_) / p_) & 1) != 0;
+      if (b_impair != (d.Parite == 1)) continue;
+    }
+    if (u > sans_ecart && !convient_mot(a, (q2 / u + q_) / p_)) continue;
+    if (nombre_++ == avant) u_haut = u_bas = u;
+    u_haut = std::max(u_haut, u);
+    u_bas = std::min(u_bas, u);
+  }
+  if (nombre_ == avant) return;
+  if (avant == 0) {
+    a_premier_ = multiple_p_.quotient(u_haut + q_);
+    b_premier_ = (q2 / u_haut + q_) / p_;
+  }
+  a_dernier_ = multiple_p_.quotient(u_bas + q_);
+  b_dernier_ = (q2 / u_bas + q_) / p_;
+}
+
+// p = 1: each divisor u of q² gives a = q + u and b = q + q²/u. Under odd
+// parity none does (a + b is even over ab odd); under even parity those with
+// a and b even are the u of S, whose exponent of 2 runs from 1 to 2e − 1
+// when q = 2^e·m, e >= 1, and that are all the divisors when q is odd. S
+// holds q and is closed under u ↔ q²/u, so (|S| + 1)/2 of it lies up to q,
+// one less below q as Type 2 wants (b − a = q²/u − u then passes T). When
+// the window holds all of them, the count comes from the exponents alone;
+// false when it cuts them, or the grid of a is not that of S.
+bool DeuxTermes::forme_close_mot() {
+  const Donnees& d = *d_;
+  if (d.Parite == 1) return true;
+  if (z_ != (d.Parite == 0 ? 1u : 2u)) return false;
+  const std::size_t k = premiers_mot_.size();
+  etendues_.resize(k);
+  u64 taille = 1, plus_petit = 1;
+  for (std::size_t j = 0; j < k; ++j) {
+    etendues_[j] = puissances_[j];
+    if (d.Parite == 2 && premiers_mot_[j] == 2) {
+      etendues_[j] -= 2;
+      plus_petit = 2;
+    }
+    taille *= etendues_[j] + 1;
+  }
+  const u64 plus_grand_voulu = d.T == 0 ? q_ : q_ - 1;
+  if (bas_ > plus_petit || haut_ < plus_grand_voulu) return false;
+  if (z_ == 2 && ((max_ ^ (q_ + plus_petit)) & 1) != 0) return false;
+  const u64 nombre = d.T == 0 ? (taille + 1) / 2 : (taille - 1) / 2;
+  if (nombre == 0) return true;
+  u64 premier = q_;
+  if (d.T != 0) {
+    // The largest u of S below q, by branch and bound.
+    constexpr u128 sature = static_cast<u128>(1) << 126;
+    produits_mot_.resize(k + 1);
+    produits_mot_[k] = 1;
+    for (std::size_t j = k; j-- > 0;) {
+      u128 v = produits_mot_[j + 1];
+      for (unsigned e = 0; e < etendues_[j] && v < sature; ++e) v *= premiers_mot_[j];
+      produits_mot_[j] = std::min(v, sature);
+    }
+    premier = 0;
+    plus_grand_mot(0, plus_petit, premier);
+  }
+  const u128 q2 = static_cast<u128>(q_) * q_;
+  nombre_ = nombre;
+  a_premier_ = q_ + premier;
+  b_premier_ = q2 / premier + q_;
+  a_dernier_ = q_ + plus_petit;
+  b_dernier_ = q2 / plus_petit + q_;
+  return true;
+}
+
+// Raises `meilleur` to the largest u of S below q that u (below q already)
+// times powers of primes i on, each within its span, can reach.
+void DeuxTermes::plus_grand_mot(std::size_t i, u64 u, u64& meilleur) const {
+  meilleur = std::max(meilleur, u);
+  if (i == premiers_mot_.size() || meilleur == q_ - 1) return;
+  if (static_cast<u128>(u) * produits_mot_[i] <= meilleur) return;
+  const u64 pr = premiers_mot_[i];
+  u64 valeurs[128];
+  unsigned e = 0;
+  valeurs[0] = u;
+  while (e < etendues_[i] && static_cast<u128>(valeurs[e]) * pr < q_) {
+    valeurs[e + 1] = valeurs[e] * pr;
+    ++e;
+  }
+  for (;; --e) {
+    plus_grand_mot(i + 1, valeurs[e], meilleur);
+    if (e == 0) return;
+  }
 }
 
 // Divisors u of q² with bas <= u <= haut, built prime by prime; a branch is
@@ -414,6 +569,15 @@ bool DeuxTermes::convient_grand() {
 }
 
 bool DeuxTermes::emettre_grand(const Entier& a, const Entier& b) {
+  if (compte_) {
+    if (nombre_++ == 0) {
+      *a_sortie_ = a;
+      *b_sortie_ = b;
+    }
+    *a_fin_ = a;
+    *b_fin_ = b;
+    return true;
+  }
   *a_sortie_ = a;
   *b_sortie_ = b;
   return receveur_->recevoir();

@@ -23,6 +23,12 @@ struct Reglage {
   bool grands = false;
   // Pruning by the maximum; off only in tests and benchmarks that measure it.
   bool elagage = true;
+  // Counting the pairs of a problem when the sink takes them as a count; off
+  // only in benchmarks that measure what counting gains.
+  bool compter = true;
+  // The values of the level above it sieved for their small primes; off
+  // only in benchmarks that measure it.
+  bool crible = true;
 };
 
 // Takes each pair as the solver finds it, in a and b; false stops the search.
@@ -68,11 +74,21 @@ class DeuxTermes {
   // After the receiver stopped the solver by its answer to a question: the
   // largest value of a not yet done, on the grid of Max and at least Min.
   const Entier& reprise() const { return reprise_; }
+  // During compter: the pairs counted so far.
+  std::uint64_t comptees() const { return nombre_; }
+
+  // The pairs of the posed problem counted instead of handed over: their
+  // number into `nombre` and, when there is one, the first and the last that
+  // resoudre would give into a, b and a_fin, b_fin. False when the receiver
+  // stopped a long trial of the range.
+  bool compter(const Factorisation* f, std::uint64_t& nombre, Entier& a, Entier& b, Entier& a_fin, Entier& b_fin,
+               Receveur& receveur);
 
  private:
   using u64 = std::uint64_t;
   __extension__ typedef unsigned __int128 u128;
 
+  bool trouver(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur);
   bool diviseurs_moins_chers(const Factorisation& f) const;
   void etroit_mot();
   void etroit_grand(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max);
@@ -85,6 +101,10 @@ class DeuxTermes {
   void rencontre_mot();
   bool convient_mot(u64 a, u128 b) const;
   bool emettre_mot(u64 a, u128 b);
+  void noter_mot(u64 a, u128 b);
+  void compter_diviseurs_mot();
+  bool forme_close_mot();
+  void plus_grand_mot(std::size_t i, u64 u, u64& meilleur) const;
 
   bool essayer_grand();
   bool diviseurs_grand(const Factorisation& f);
@@ -122,6 +142,13 @@ class DeuxTermes {
   Entier* a_sortie_ = nullptr;
   Entier* b_sortie_ = nullptr;
   Receveur* receveur_ = nullptr;
+  // compter: the pairs are tallied, the first and last kept.
+  bool compte_ = false;
+  std::uint64_t nombre_ = 0;
+  Entier* a_fin_ = nullptr;
+  Entier* b_fin_ = nullptr;
+  u64 a_premier_ = 0, a_dernier_ = 0;
+  u128 b_premier_ = 0, b_dernier_ = 0;
 
   // Word path: q < 2^62, so q² and every b fit in 128 bits.
   u64 p_ = 0, q_ = 0, min_ = 0, max_ = 0, bas_ = 0, haut_ = 0;
@@ -130,6 +157,8 @@ class DeuxTermes {
   std::vector<unsigned> puissances_;  // exponent of each prime in q²
   std::vector<u128> produits_mot_;    // products of the prime powers from i on, saturated
   std::vector<u64> seuils_, plafonds_;
+  // Closed form: each prime's exponent in S spans this many steps above its lowest.
+  std::vector<unsigned> etendues_;
   std::vector<int> groupe_;
   std::vector<std::size_t> ordre_mot_;
   std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;

@@ -41,26 +41,53 @@ void Factoriseur::ajouter_mot(ulong c, Factorisation& f) {
   for (int j = 0; j < mot_.num; ++j) f.ajouter(mot_.p[j], mot_.exp[j]);
 }
 
-bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix) {
+ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factorisation& f) {
   f.vider();
+  for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
+    const fmpz pj = *connus.premiers[j].get();
+    if (COEFF_IS_MPZ(pj) || static_cast<ulong>(pj) > reste) continue;
+    const ulong p = static_cast<ulong>(pj);
+    if (reste % p != 0) continue;
+    ulong e = 0;
+    do {
+      reste /= p;
+      ++e;
+    } while (reste % p == 0);
+    f.ajouter(p, e);
+  }
+  return reste;
+}
+
+bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
+                                 Factorisation& f, bool a_tout_prix) {
+  const fmpz vv = *v.get();
+  if (COEFF_IS_MPZ(vv)) return factoriser_par(v, connus, f, a_tout_prix);
+  ulong reste = diviser_par(static_cast<ulong>(vv), connus, f);
+  unsigned nombre;
+  const std::uint16_t* premiers = crible.premiers(x, nombre);
+  for (unsigned j = 0; j < nombre && reste > 1; ++j) {
+    const ulong p = premiers[j];
+    if (reste % p != 0) continue;
+    ulong e = 0;
+    do {
+      reste /= p;
+      ++e;
+    } while (reste % p == 0);
+    f.ajouter(p, e);
+  }
+  // What is left divides the part of x past √x's sieve: 1 or a prime.
+  if (reste > 1) f.ajouter(reste, 1);
+  return true;
+}
+
+bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix) {
   const fmpz* vv = v.get();
   if (!COEFF_IS_MPZ(*vv)) {
-    ulong reste = static_cast<ulong>(*vv);
-    for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
-      const fmpz pj = *connus.premiers[j].get();
-      if (COEFF_IS_MPZ(pj) || static_cast<ulong>(pj) > reste) continue;
-      const ulong p = static_cast<ulong>(pj);
-      if (reste % p != 0) continue;
-      ulong e = 0;
-      do {
-        reste /= p;
-        ++e;
-      } while (reste % p == 0);
-      f.ajouter(p, e);
-    }
+    const ulong reste = diviser_par(static_cast<ulong>(*vv), connus, f);
     if (reste > 1) ajouter_mot(reste, f);
     return true;
   }
+  f.vider();
   reste_ = v;
   for (std::size_t j = 0; j < connus.nombre && reste_ != 1; ++j) {
     const fmpz* pj = connus.premiers[j].get();

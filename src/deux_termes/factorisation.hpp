@@ -8,9 +8,11 @@
 #include <flint/ulong_extras.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
+#include "deux_termes/crible.hpp"
 
 // Distinct primes with their exponents. The vectors only grow, so a
 // factorisation reused from pass to pass allocates nothing once warm.
@@ -41,11 +43,19 @@ class Factoriseur {
   // `a_tout_prix`: then it is factored whatever its size.
   bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
 
+  // The same when the primes of v are those of `connus` and those of x, a
+  // value the sieve covers: the part of v the known primes leave divides x,
+  // so the sieve's primes of x and then at most one prime finish it.
+  bool factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
+                      Factorisation& f, bool a_tout_prix = false);
+
   // f := the factorisation of v >= 1, or false as above.
   bool factoriser(const Entier& v, Factorisation& f, bool a_tout_prix = false);
 
  private:
   bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
+  // v a word: f := the primes of `connus` in v; returns the part left.
+  static ulong diviser_par(ulong v, const Factorisation& connus, Factorisation& f);
   void ajouter_mot(ulong c, Factorisation& f);
 
   Entier reste_;

@@ -4,6 +4,8 @@
 // factorisation of its denominator, which the level below reuses.
 #include "parcours/parcours.hpp"
 
+#include <algorithm>
+
 #include "parcours/enumeration.hpp"
 
 Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, unsigned periode)
@@ -11,13 +13,15 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       n_(n),
       z_(z),
       periode_(periode),
+      compter_(reglage.compter),
       niveaux_(n >= 3 ? n - 1 : 1),
       x_(n + 2),
       Min_(n + 2),
       Max_(n + 2),
       // Tests' tiny units, checked at every pass, are also asked at every trial.
       solveur_(reglage, periode == 1 ? 1 : essais_par_question),
-      elagage_(d, n, reglage.elagage) {}
+      elagage_(d, n, reglage.elagage),
+      crible_(reglage.crible ? std::optional<Crible>(std::in_place) : std::nullopt) {}
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
@@ -118,6 +122,28 @@ bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) 
   const Factorisation* f = nullptr;
   if (solveur_.poser(v.p, v.q, Min, Max, d_, z_) && factoriser(i, solveur_.factoriser_a_tout_prix()))
     f = &niveaux_[i].f;
+  const std::uint64_t libres = compter_ ? puits_->en_bloc() : 0;
+  if (libres >= 2) {
+    // Counted; listed after all when a line to show falls inside the count.
+    // A cut inside the count leaves the rest below the pairs counted so far,
+    // which go to the sink first.
+    std::uint64_t nombre = 0;
+    libres_ = libres;
+    const bool fini = solveur_.compter(f, nombre, x_[n_ - 1], x_[n_], a_fin_, b_fin_, *this);
+    libres_ = 0;
+    if (!fini && fin_ != Fin::coupee) return false;
+    bool suite = true;
+    if (nombre == 1) {
+      suite = recevoir();
+    } else if (nombre >= 2 && nombre <= libres) {
+      const bool neuf = prefixe_neuf_;
+      prefixe_neuf_ = false;
+      suite = puits_->recevoir_compte(nombre, x_, neuf, a_fin_, b_fin_);
+      if (!suite) fin_ = Fin::arretee;
+    }
+    if (!fini || !suite) return false;
+    if (nombre <= libres) return true;
+  }
   return solveur_.resoudre(f, x_[n_ - 1], x_[n_], *this);
 }
 
@@ -133,7 +159,10 @@ bool Parcours::recevoir() {
 // Inside a long trial of the range of a or a long window of divisors: the
 // sink may stop the unit or cut it there.
 bool Parcours::continuer() {
-  const Puits::Suite s = puits_->controle();
+  Puits::Suite s = puits_->controle();
+  // Inside a count, a cut is taken only while what was counted can still go
+  // to the sink as one count.
+  if (s == Puits::Suite::couper && libres_ != 0 && solveur_.comptees() > libres_) s = Puits::Suite::continuer;
   if (s == Puits::Suite::continuer) return true;
   fin_ = s == Puits::Suite::couper ? Fin::coupee : Fin::arretee;
   return false;
@@ -148,11 +177,29 @@ bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
     bool ok;
     if (j + 1 == b_)
       ok = facteurs_.factoriser(v.q, v.f, a_tout_prix);
+    else if (!factoriser(j - 1, a_tout_prix))
+      ok = false;
+    else if (j + 2 == n_ && crible_ && cribler(j))
+      ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, valeur_crible_, crible_.value(), v.f, a_tout_prix);
     else
-      ok = factoriser(j - 1, a_tout_prix) && facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
+      ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
     v.etat = ok ? 1 : -1;
   }
   return v.etat == 1;
+}
+
+// Whether the sieve covers x[j], the value of the level above the two-term
+// solver, sieving the block from it down when it does not.
+bool Parcours::cribler(std::size_t j) {
+  const fmpz x = *x_[j].get();
+  if (COEFF_IS_MPZ(x) || static_cast<std::uint64_t>(x) >= Crible::limite) return false;
+  valeur_crible_ = static_cast<std::uint64_t>(x);
+  if (!crible_->couvre(valeur_crible_)) {
+    const std::uint64_t bas = valeur_crible_ >= Crible::bloc ? valeur_crible_ - Crible::bloc + 1 : 1;
+    const fmpz m = *Min_[j].get();
+    crible_->cribler(COEFF_IS_MPZ(m) ? bas : std::max(bas, static_cast<std::uint64_t>(m)), valeur_crible_);
+  }
+  return true;
 }
 
 // The rest of the unit is level `profond` from `haut` down, then each level

@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
+#include "deux_termes/crible.hpp"
 #include "deux_termes/deux_termes.hpp"
 #include "deux_termes/factorisation.hpp"
 #include "parcours/elagage.hpp"
@@ -38,6 +40,14 @@ class Puits {
   // An expansion, x[1..n]; `prefixe_neuf` when x[1..n−2] differ from those
   // of the expansion before. False stops the unit.
   virtual bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) = 0;
+  // How many expansions in a row the sink takes from here on as one count;
+  // below 2, each goes to recevoir.
+  virtual std::uint64_t en_bloc() = 0;
+  // `nombre` expansions in a row, from 2 to what en_bloc allowed, that share
+  // x[1..n−2]: the first is x, the last x with x[n−1], x[n] = a_fin, b_fin.
+  // False stops the unit.
+  virtual bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf,
+                               const Entier& a_fin, const Entier& b_fin) = 0;
   // Every `periode` passes, and now and then inside a long trial of the
   // two-term solver: points where the unit can be cut.
   virtual Suite controle() = 0;
@@ -81,6 +91,7 @@ class Parcours final : public Receveur {
   bool recevoir() override;
   bool continuer() override;
   bool factoriser(std::size_t j, bool a_tout_prix);
+  bool cribler(std::size_t j);
   void decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite);
   void unites(std::size_t l, const Entier& haut, unsigned pieces, std::vector<Depart>& suite);
 
@@ -88,6 +99,7 @@ class Parcours final : public Receveur {
   const std::size_t n_;
   const unsigned z_;
   const unsigned periode_;
+  const bool compter_;  // the pairs of a problem are offered to the sink as a count
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
@@ -98,14 +110,26 @@ class Parcours final : public Receveur {
   DeuxTermes solveur_;
   Elagage elagage_;
   Factoriseur facteurs_;
-  Entier t_, valeurs_;
+  std::optional<Crible> crible_;  // absent: each new remainder's denominator by trial division
+  std::uint64_t valeur_crible_ = 0;
+  std::uint64_t libres_ = 0;       // while a problem is counted: what the sink takes as one count
+  Entier t_, valeurs_, a_fin_, b_fin_;
 };
 
-// Memory the fast search keeps per level, on top of the four arrays of an order.
 // Copies an expansion x[1..n] into y, the prefix x[1..n−2] only when it is new.
 inline void copier_developpement(const std::vector<Entier>& x, bool prefixe_neuf, std::vector<Entier>& y) {
   const std::size_t n = x.size() - 2;
   for (std::size_t j = prefixe_neuf || n < 2 ? 1 : n - 1; j <= n; ++j) y[j] = x[j];
 }
 
+// The last expansion of a count into y, the prefix only when it is new.
+inline void copier_dernier(const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin, const Entier& b_fin,
+                           std::vector<Entier>& y) {
+  const std::size_t n = x.size() - 2;
+  copier_developpement(x, prefixe_neuf, y);
+  y[n - 1] = a_fin;
+  y[n] = b_fin;
+}
+
+// Memory the fast search keeps per level, on top of the four arrays of an order.
 inline std::size_t octets_rapides_par_niveau() { return sizeof(Parcours::Niveau) + 3 * sizeof(Entier); }

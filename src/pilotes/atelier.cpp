@@ -102,6 +102,12 @@ class PuitsUnite final : public Puits {
     recolte_.recevoir(x, prefixe_neuf);
     return true;
   }
+  std::uint64_t en_bloc() override { return recolte_.en_bloc(); }
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
+                       const Entier& b_fin) override {
+    recolte_.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
+    return true;
+  }
   Suite controle() override;
   unsigned morceaux() const override;
 
@@ -122,6 +128,12 @@ class PuitsExtraction final : public Puits {
     if (++compte_ != rangs_[suivant_]) return true;
     ecrire_denominateurs(textes_.emplace_back(), n_, x);
     return ++suivant_ < rangs_.size();
+  }
+  // Counts stop short of the next rank wanted.
+  std::uint64_t en_bloc() override { return rangs_[suivant_] - compte_ - 1; }
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
+    compte_ += nombre;
+    return true;
   }
   Suite controle() override { return Suite::continuer; }
 

@@ -33,7 +33,38 @@ class PuitsDirect final : public Puits {
     r.sol += 1;
     copier_developpement(x, prefixe_neuf, r.x0);
     voir_solution(k_, DenominateursTableau(r.nn, x));
+    if (libres_ > 0) --libres_;
     return r.i != 0;
+  }
+
+  // In interval mode a count may start or end on a line shown, not pass over
+  // one: it runs up to the first multiple of −K from sol + 2.
+  std::uint64_t en_bloc() override {
+    const Entier& K = k_.d.K;
+    if (COEFF_IS_MPZ(*K.get()) ? fmpz_sgn(K.get()) > 0 : *K.get() >= -1) {
+      libres_ = 0;
+      return 0;
+    }
+    if (libres_ < 2) {
+      fmpz_add_ui(t_.get(), k_.r.sol.get(), 1);
+      fmpz_neg(pas_.get(), K.get());
+      fmpz_fdiv_q(t_.get(), t_.get(), pas_.get());
+      fmpz_add_ui(t_.get(), t_.get(), 1);
+      fmpz_mul(t_.get(), t_.get(), pas_.get());
+      t_ -= k_.r.sol;
+      libres_ = fmpz_abs_fits_ui(t_.get()) ? fmpz_get_ui(t_.get()) : ~std::uint64_t{0};
+    }
+    return libres_;
+  }
+
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
+                       const Entier& b_fin) override {
+    Recherche& r = k_.r;
+    copier_dernier(x, prefixe_neuf, a_fin, b_fin, r.x0);
+    voir_bloc(k_, nombre, DenominateursTableau(r.nn, x), DenominateursTableau(r.nn, r.x0),
+              [](const std::vector<std::uint64_t>&, std::vector<std::string>&) {});
+    libres_ -= nombre;
+    return true;
   }
 
   Suite controle() override {
@@ -49,6 +80,8 @@ class PuitsDirect final : public Puits {
   const Parcours& parcours_;
   const bool relais_, tout_de_suite_;
   const long long debut_ms_;
+  std::uint64_t libres_ = 0;  // what en_bloc allows, kept while sol only grows by it
+  Entier t_, pas_;
 };
 
 }  // namespace

@@ -35,6 +35,17 @@ class Recolte {
     }
   }
 
+  // How many expansions in a row it takes as one count: all of them when it
+  // counts, none otherwise.
+  std::uint64_t en_bloc() const { return compter_ ? ~std::uint64_t{0} : 0; }
+  // `nombre` expansions from x to x with a_fin, b_fin as its last two terms.
+  void recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
+                       const Entier& b_fin) {
+    if (compte == 0) ecrire_denominateurs(premier, n_, x);
+    copier_dernier(x, prefixe_neuf || compte == 0, a_fin, b_fin, dernier_);
+    compte += nombre;
+  }
+
   // Tests' tiny units write a line or count a few expansions at most.
   bool part_faite(bool petites) const {
     return compter_ ? compte >= (petites ? comptes_petits : comptes_par_unite)

@@ -44,6 +44,12 @@ class PuitsDistant final : public Puits {
     recolte.recevoir(x, prefixe_neuf);
     return true;
   }
+  std::uint64_t en_bloc() override { return recolte.en_bloc(); }
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
+                       const Entier& b_fin) override {
+    recolte.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
+    return true;
+  }
   Suite controle() override;
   unsigned morceaux() const override;
 

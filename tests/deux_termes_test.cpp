@@ -1,0 +1,157 @@
+// The pairs of a two-term problem counted, against a brute listing of every a
+// of the window: the number, the first and the last pair, on every branch of
+// the solver, over a sweep of small problems and a table of the windows that
+// sit on the edges of the closed form (p = 1).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "deux_termes/deux_termes.hpp"
+#include "deux_termes/factorisation.hpp"
+
+namespace {
+
+__extension__ typedef __int128 i128;
+using Paires = std::vector<std::pair<long, long>>;
+
+struct Probleme {
+  long p, q, Min, Max;
+  unsigned type;     // 1 or 2
+  unsigned parite;   // 0 any, 1 odd, 2 even
+  long M;       // 0: none
+};
+
+unsigned ecart(const Probleme& c) { return c.type == 1 ? 0 : c.parite == 0 ? 1 : 2; }
+unsigned pas(const Probleme& c) { return c.parite == 0 ? 1 : 2; }
+
+// Every a of the window in turn, from Max down.
+Paires brute(const Probleme& c) {
+  Paires r;
+  for (long a = c.Max; a >= c.Min; a -= pas(c)) {
+    const i128 t = static_cast<i128>(c.p) * a - c.q;
+    if (t <= 0 || static_cast<i128>(c.q) * a % t != 0) continue;
+    const long b = static_cast<long>(static_cast<i128>(c.q) * a / t);
+    if ((c.parite == 1 && b % 2 == 0) || (c.parite == 2 && b % 2 == 1)) continue;
+    if (c.M != 0 && b > c.M) continue;
+    if (b < a + ecart(c)) continue;
+    r.emplace_back(a, b);
+  }
+  return r;
+}
+
+class Liste final : public Receveur {
+ public:
+  Liste(const Entier& a, const Entier& b) : a_(a), b_(b) {}
+  bool recevoir() override {
+    paires.emplace_back(fmpz_get_si(a_.get()), fmpz_get_si(b_.get()));
+    return true;
+  }
+  Paires paires;
+
+ private:
+  const Entier &a_, &b_;
+};
+
+std::string nom(const Probleme& c) {
+  return std::to_string(c.p) + "/" + std::to_string(c.q) + " a in [" + std::to_string(c.Min) + ", " +
+         std::to_string(c.Max) + "] Type " + std::to_string(c.type) + " parity " + std::to_string(c.parite) +
+         " M " + std::to_string(c.M);
+}
+
+// The problem on each branch of the solver: counted, then listed.
+void verifier(const Probleme& c) {
+  const Paires attendu = brute(c);
+  Donnees d;
+  d.T = ecart(c);
+  d.Parite = c.parite;
+  d.M = Entier(c.M);
+  const Entier p(c.p), q(c.q), Min(c.Min), Max(c.Max);
+  const Reglage reglages[] = {Reglage{}, Reglage{Strategie::essais}, Reglage{Strategie::diviseurs},
+                              Reglage{Strategie::rencontre}, Reglage{Strategie::choix, true},
+                              Reglage{Strategie::diviseurs, true}, Reglage{Strategie::choix, false, false}};
+  Factoriseur facteurs;
+  Factorisation f;
+  ASSERT_TRUE(facteurs.factoriser(q, f));
+  for (std::size_t r = 0; r < std::size(reglages); ++r) {
+    DeuxTermes solveur(reglages[r]);
+    const Factorisation* ff = solveur.poser(p, q, Min, Max, d, pas(c)) ? &f : nullptr;
+    Entier a, b, a_fin, b_fin;
+    Liste liste(a, b);
+    std::uint64_t nombre = 0;
+    ASSERT_TRUE(solveur.compter(ff, nombre, a, b, a_fin, b_fin, liste));
+    ASSERT_EQ(nombre, attendu.size()) << nom(c) << ", setting " << r;
+    EXPECT_TRUE(liste.paires.empty());
+    if (nombre > 0) {
+      EXPECT_EQ(std::make_pair(fmpz_get_si(a.get()), fmpz_get_si(b.get())), attendu.front()) << nom(c) << ", " << r;
+      EXPECT_EQ(std::make_pair(fmpz_get_si(a_fin.get()), fmpz_get_si(b_fin.get())), attendu.back())
+          << nom(c) << ", setting " << r;
+    }
+    ASSERT_TRUE(solveur.resoudre(ff, a, b, liste));
+    ASSERT_EQ(liste.paires, attendu) << nom(c) << ", setting " << r;
+  }
+}
+
+// The window of a for p/q, in lowest terms, as the search gives it, a of the parity.
+Probleme fenetre(long p, long q, unsigned type, unsigned parite, long M) {
+  Probleme c{p, q, q / p + 1, 2 * q / p, type, parite, M};
+  if ((parite == 1 && c.Min % 2 == 0) || (parite == 2 && c.Min % 2 == 1)) ++c.Min;
+  if ((parite == 1 && c.Max % 2 == 0) || (parite == 2 && c.Max % 2 == 1)) --c.Max;
+  return c;
+}
+
+TEST(DeuxTermes, CompteCommeLaListeSurLesPetitsProblemes) {
+  for (long q = 1; q <= 72; ++q)
+    for (long p = 1; p <= 5; ++p)
+      for (unsigned type = 1; p <= q && std::gcd(p, q) == 1 && type <= 2; ++type)
+        for (unsigned parite = 0; parite <= 2; ++parite) {
+          Probleme c = fenetre(p, q, type, parite, 0);
+          if (c.Max < c.Min) continue;
+          const long b_haut = q * (q + 1) / p + 2;  // past every b
+          for (const long M : {0L, b_haut, b_haut / 3, 2 * q / p + 1}) {
+            c.M = M;
+            // The whole window, then cut at either end.
+            for (const auto& [bas, haut] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+              Probleme coupe = c;
+              coupe.Min += bas * pas(c);
+              coupe.Max -= haut * pas(c);
+              if (coupe.Max >= coupe.Min) verifier(coupe);
+            }
+          }
+        }
+}
+
+// p = 1 and q with many divisors, a power of 2, a prime, odd: the closed form
+// holds when the window takes every divisor up to q and the maximum every b;
+// one step off at either end or in M, the divisors are walked.
+TEST(DeuxTermes, FormeCloseEtSesBords) {
+  struct Cas {
+    long q;
+    unsigned type, parite;
+    int coupe_bas, coupe_haut;  // steps cut off the window
+    long M;                // −1: the largest b, −2: one below it
+  };
+  const Cas table[] = {
+      {720720, 1, 0, 0, 0, 0},  {720720, 2, 0, 0, 0, 0},  {720720, 1, 2, 0, 0, 0},  {720720, 2, 2, 0, 0, 0},
+      {720720, 1, 1, 0, 0, 0},  {720720, 1, 0, 1, 0, 0},  {720720, 1, 0, 0, 1, 0},  {720720, 2, 0, 0, 1, 0},
+      {720720, 1, 0, 0, 0, -1}, {720720, 1, 0, 0, 0, -2}, {720720, 2, 2, 0, 0, -1}, {720720, 2, 2, 0, 0, -2},
+      {720720, 2, 2, 1, 0, 0},  {1 << 19, 1, 2, 0, 0, 0}, {1 << 19, 2, 2, 0, 0, 0}, {1 << 19, 2, 0, 0, 0, 0},
+      {2, 2, 2, 0, 0, 0},       {4, 2, 2, 0, 0, 0},       {999983, 1, 0, 0, 0, 0},  {999983, 2, 0, 0, 0, 0},
+      {999983, 2, 2, 0, 0, 0},  {531441, 2, 2, 0, 0, -1}, {531441, 1, 0, 0, 1, 0},  {1, 1, 0, 0, 0, 0},
+      {1, 2, 0, 0, 0, 0},       {15015, 2, 2, 0, 0, 0},   {15015, 2, 2, 1, 0, 0},
+  };
+  for (const Cas& t : table) {
+    Probleme c = fenetre(1, t.q, t.type, t.parite, 0);
+    c.Min += t.coupe_bas * pas(c);
+    c.Max -= t.coupe_haut * pas(c);
+    // The largest b of the window's pairs: that of its smallest a.
+    const Paires toutes = brute(c);
+    if (t.M < 0 && !toutes.empty()) c.M = toutes.back().second + (t.M == -1 ? 0 : -1);
+    verifier(c);
+  }
+}
+
+}  // namespace
