@@ -47,10 +47,16 @@ constexpr long long jointure_ms = 10;
 constexpr std::size_t poids_unite_comptee = 512;
 // Tests' tiny units: a cut splits whatever it can.
 constexpr unsigned morceaux_petits = 3;
-// Interval mode with −K at least this: units count, and only the lines shown
-// are ever written. Below it, the lines shown are frequent enough that units
-// write them all and the join picks.
-constexpr slong intervalle_compte = slong{1} << 20;
+// Interval mode: units count, and only the lines shown are ever written, the
+// join replaying a unit up to each of them. A counting unit stops at −K over
+// this many parts per thread, so that the replays stay a small share of the
+// join's time; when that is below the floor, units write every line instead
+// and the join picks (measured on 4 threads: counting units of 125
+// expansions cost more than writing, of 250 and more less).
+constexpr std::uint64_t parts_par_fil = 2;
+constexpr std::uint64_t comptes_plancher = std::uint64_t{1} << 8;
+constexpr std::uint64_t parts_petites = 2;
+constexpr std::uint64_t comptes_plancher_petits = 2;
 // The estimate of the work left is updated this often, with this many probes.
 constexpr long long estimation_ms = 1000;
 constexpr unsigned sondes_par_estimation = 2048;
@@ -182,7 +188,7 @@ class Atelier final : public Guichet {
       publier(p);
     }
     if (petites_ && unites_vues_.load(std::memory_order_relaxed) < coupes_petites) return Puits::Suite::couper;
-    if (p.recolte_.part_faite(petites_)) return Puits::Suite::couper;
+    if (p.recolte_.part_faite(petites_, comptes_.load(std::memory_order_relaxed))) return Puits::Suite::couper;
     if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Puits::Suite::couper;
     // Fewer units ready than threads: hand the rest out, once the unit has
     // done some, so that a thread that ends its unit finds the next at once.
@@ -228,6 +234,7 @@ class Atelier final : public Guichet {
   std::unique_ptr<Parcours> nouveau_parcours() const {
     return std::make_unique<Parcours>(k_.d, n_, k_.r.z, reglage_, periode_);
   }
+  void choisir_le_mode();
   void etats_vus() {
     prets_vus_.store(prets_.size(), std::memory_order_relaxed);
   }
@@ -248,6 +255,7 @@ class Atelier final : public Guichet {
   std::set<Unite*, AvantDansLArbre> prets_;
   std::size_t en_cours_ = 0, taches_ = 0, octets_ = 0;
   bool compter_ = false;  // units started now count
+  std::atomic<std::uint64_t> comptes_{0};  // a counting unit's share
   std::exception_ptr erreur_;
   std::vector<std::unique_ptr<Parcours>> libres_;
   std::atomic<bool> arret_{false};
@@ -465,10 +473,21 @@ bool Atelier::veiller(const Unite& u) {
   return surveiller(k_, u.depart.b == 1 ? u.depart.haut : u.depart.prefixe[1]);
 }
 
-std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
+// Under the lock, once K is known: whether units started now count, and how
+// many expansions each.
+void Atelier::choisir_le_mode() {
   const Entier& K = k_.d.K;
-  const Entier seuil = -static_cast<slong>(intervalle_compte);
-  auto compte_seul = [&] { return K < -1 && (petites_ || K <= seuil); };
+  if (!(K < -1)) return;
+  const std::uint64_t plafond = Recolte::plafond_des_comptes(petites_);
+  const std::uint64_t parts = petites_ ? parts_petites : parts_par_fil * servants_;
+  std::uint64_t comptes = plafond;
+  const Entier pas = -K;
+  if (!COEFF_IS_MPZ(*pas.get())) comptes = std::min(plafond, fmpz_get_ui(pas.get()) / parts);
+  compter_ = comptes >= (petites_ ? comptes_plancher_petits : comptes_plancher);
+  comptes_.store(comptes, std::memory_order_relaxed);
+}
+
+std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
   std::optional<std::string> derniere = std::move(suite.derniere);
   passes_jointes_ = suite.passes;
   estimation_.commencer(horloge_ms());
@@ -497,7 +516,7 @@ std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
     }
     fin_de_liste = &u->suivant;
   }
-  compter_ = compte_seul();
+  choisir_le_mode();
   etats_vus();
   if (renfort_) renfort_->ouvrir(*this, Ordre{k_.d, n_, k_.r.z, reglage_, petites_});
   relancer();
@@ -544,10 +563,10 @@ std::optional<std::string> Atelier::joindre(SuiteOrdre suite) {
       derniere = u->dernier;
     }
     if (!fin) fin = veiller(*u);
-    if (!fin && !compter_ && compte_seul()) {
+    if (!fin && !compter_ && k_.d.K < -1) {
       // The paging question has just turned to interval mode.
       std::lock_guard verrou(m_);
-      compter_ = true;
+      choisir_le_mode();
     }
     l.lock();
     if (finie && !fin) {

@@ -46,11 +46,13 @@ class Recolte {
     compte += nombre;
   }
 
-  // Tests' tiny units write a line or count a few expansions at most.
-  bool part_faite(bool petites) const {
-    return compter_ ? compte >= (petites ? comptes_petits : comptes_par_unite)
-                    : ecrits >= (petites ? octets_petits : octets_par_unite);
+  // Tests' tiny units write a line or count a few expansions at most. A
+  // counting unit's share may be set lower, as the step of interval mode asks.
+  bool part_faite(bool petites, std::uint64_t comptes = 0) const {
+    if (compter_) return compte >= (comptes != 0 ? comptes : plafond_des_comptes(petites));
+    return ecrits >= (petites ? octets_petits : octets_par_unite);
   }
+  static std::uint64_t plafond_des_comptes(bool petites) { return petites ? comptes_petits : comptes_par_unite; }
 
   // The last expansion counted, as its line shows it; nothing when none was
   // or the unit wrote its lines.
