@@ -17,7 +17,8 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       Max_(n + 2),
       // Tests' tiny units, checked at every pass, are also asked at every trial.
       solveur_(reglage, periode == 1 ? 1 : essais_par_question),
-      elagage_(d, n, reglage.elagage) {}
+      elagage_(d, n, reglage.elagage),
+      facteurs_(this) {}
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
   puits_ = &puits;
@@ -116,8 +117,14 @@ bool Parcours::reculer() {
 bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
   const Niveau& v = niveaux_[i];
   const Factorisation* f = nullptr;
-  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_) && factoriser(i, solveur_.factoriser_a_tout_prix()))
-    f = &niveaux_[i].f;
+  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_)) {
+    if (factoriser(i, solveur_.factoriser_a_tout_prix()))
+      f = &niveaux_[i].f;
+    else if (facteurs_.abandonnee()) {
+      fin_ = Fin::arretee;  // a stop asked for while it factored
+      return false;
+    }
+  }
   return solveur_.resoudre(f, x_[n_ - 1], x_[n_], *this);
 }
 
