@@ -35,7 +35,9 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   Min_[b_] = depart.bas;
   Max_[b_] = depart.haut;
   if (b_ + 1 == n_) {
-    // A range of a of the two-term problem, the whole order when n = 2.
+    // A range of a of the two-term problem, the whole order when n = 2; x[b]
+    // shows its first value until the solver writes one.
+    x_[b_] = depart.haut;
     if (!deux_termes(b_ - 1, depart.bas, depart.haut) && fin_ == Fin::coupee)
       decouper(n_ - 1, solveur_.reprise(), suite);
     return fin_;
