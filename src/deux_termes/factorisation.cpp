@@ -27,6 +27,36 @@ constexpr slong premiers_essayes = 256;
 // How often a caller waiting for a long factorisation asks its patience.
 constexpr std::chrono::milliseconds patience_ms{10};
 
+// Factorisations on threads of their own, given up or not: the program ends
+// only once they have, as it would have without them, so that none is cut
+// inside FLINT's sieve, which would leave its scratch file behind.
+class EnCours {
+ public:
+  ~EnCours() {
+    std::unique_lock l(m_);
+    fin_.wait(l, [this] { return nombre_ == 0; });
+  }
+  void ajouter() {
+    std::lock_guard l(m_);
+    ++nombre_;
+  }
+  void retirer() {
+    std::lock_guard l(m_);
+    --nombre_;
+    fin_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable fin_;
+  std::size_t nombre_ = 0;
+};
+
+EnCours& en_cours() {
+  static EnCours e;
+  return e;
+}
+
 // A long factorisation with its own copy of the number and its own result,
 // shared by the thread that runs it and the caller that waits: a caller that
 // gives up leaves it to end on its own, touching nothing else.
@@ -53,6 +83,20 @@ struct FactorisationLongue {
     std::lock_guard l(m);
     finie = true;
     fin.notify_one();
+  }
+  void lancer(const std::shared_ptr<FactorisationLongue>& moi) {
+    EnCours& e = en_cours();
+    e.ajouter();
+    try {
+      std::thread([longue = moi, &e]() mutable {
+        longue->calculer();
+        longue.reset();
+        e.retirer();
+      }).detach();
+    } catch (...) {
+      e.retirer();
+      throw;
+    }
   }
 
   fmpz_t n;
@@ -177,7 +221,7 @@ bool Factoriseur::factoriser_longuement(flint_bitcnt_t bits) {
   }
   auto longue = std::make_shared<FactorisationLongue>(reste_.get());
   try {
-    std::thread([longue] { longue->calculer(); }).detach();
+    longue->lancer(longue);
   } catch (const std::system_error&) {
     // No thread to be had: factored here, to its end.
     fmpz_factor(general_, reste_.get());

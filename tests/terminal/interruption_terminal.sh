@@ -79,9 +79,12 @@ tm send-keys -t egyptiens C-c
 attente=2 attendre_question "$FIN"
 [ "$(ecran | sed -n '/^  Voir les solutuons/,$p' | sed '/^$/d' | wc -l)" -eq 2 ] ||
   echec "lines other than the closing question after Ctrl-C"
+# The factorisation left behind ends before the program does, as FLINT's
+# sieve removes its scratch file only at its end.
 tm send-keys -t egyptiens -l 0
 tm send-keys -t egyptiens Enter
-attendre_statut 0
+attente=120 attendre_statut 0
+ls ./*siqs.dat > /dev/null 2>&1 && echec "scratch file of FLINT's sieve left behind"
 
 # Pages of one expansion: Ctrl-C while the paging question waits.
 demarrer "$binaire"
