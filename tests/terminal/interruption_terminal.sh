@@ -57,7 +57,10 @@ attendre_statut 130
 # The smallest order of 1/((2^89 - 1)(2^107 - 1)): order 2 first factors the
 # denominator, seconds inside FLINT. The status line shows meanwhile; Ctrl-C
 # brings the closing question at once, and no word that there is no
-# expansion, since not every case was searched.
+# expansion, since not every case was searched. In a directory of its own,
+# where the sieve writes its scratch file.
+ici=$PWD
+cd "$(mktemp -d)"
 demarrer "$binaire"
 repondre "$EXPLICATIONS" 0
 repondre "$ORDRE" 0
@@ -85,6 +88,8 @@ tm send-keys -t egyptiens -l 0
 tm send-keys -t egyptiens Enter
 attente=120 attendre_statut 0
 ls ./*siqs.dat > /dev/null 2>&1 && echec "scratch file of FLINT's sieve left behind"
+rmdir "$PWD"
+cd "$ici"
 
 # Pages of one expansion: Ctrl-C while the paging question waits.
 demarrer "$binaire"
