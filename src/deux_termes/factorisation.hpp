@@ -30,9 +30,20 @@ struct Factorisation {
   fmpz* place(ulong e);
 };
 
+// Asked every few milliseconds while a factorisation that may take seconds
+// runs: false gives it up.
+class Patience {
+ public:
+  virtual bool patienter() = 0;
+
+ protected:
+  ~Patience() = default;
+};
+
 class Factoriseur {
  public:
-  Factoriseur();
+  // Without `patience`, every factorisation runs to its end on the caller.
+  explicit Factoriseur(Patience* patience = nullptr);
   ~Factoriseur();
   Factoriseur(const Factoriseur&) = delete;
   Factoriseur& operator=(const Factoriseur&) = delete;
@@ -40,7 +51,8 @@ class Factoriseur {
   // f := the factorisation of v >= 1, dividing first by the primes of
   // `connus` and factoring in general only the cofactor that is left. False
   // when that cofactor is too large to factor at a reasonable cost, unless
-  // `a_tout_prix`: then it is factored whatever its size.
+  // `a_tout_prix`: then it is factored whatever its size, or given up by the
+  // patience (false, and `abandonnee()` true until the next call).
   bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
 
   // The same when the primes of v are those of `connus` and those of x, a
@@ -52,7 +64,10 @@ class Factoriseur {
   // f := the factorisation of v >= 1, or false as above.
   bool factoriser(const Entier& v, Factorisation& f, bool a_tout_prix = false);
 
+  bool abandonnee() const { return abandonnee_; }
+
  private:
+  bool factoriser_longuement(flint_bitcnt_t bits);
   bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
   // v a word: f := the primes of `connus` in v; returns the part left.
   static ulong diviser_par(ulong v, const Factorisation& connus, Factorisation& f);
@@ -61,4 +76,6 @@ class Factoriseur {
   Entier reste_;
   fmpz_factor_t general_;
   n_factor_t mot_;
+  Patience* const patience_;
+  bool abandonnee_ = false;
 };

@@ -168,7 +168,9 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
     r.n += 1;
   }
 
+  // A search stopped by the user has not seen every case.
+  const bool interrompue = c.veille && c.veille->interrompue();
   c.sortie << " \n";
-  if (r.n2 == 0 && r.sol == 0) c.sortie << "   Pas de possibilite dans ce cas \n \n";
+  if (r.n2 == 0 && r.sol == 0 && !interrompue) c.sortie << "   Pas de possibilite dans ce cas \n \n";
   if (reprise) reprise->finir(k);
 }

@@ -21,6 +21,7 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       // Tests' tiny units, checked at every pass, are also asked at every trial.
       solveur_(reglage, periode == 1 ? 1 : essais_par_question),
       elagage_(d, n, reglage.elagage),
+      facteurs_(this),
       crible_(reglage.crible ? std::optional<Crible>(std::in_place) : std::nullopt) {}
 
 Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
@@ -38,7 +39,9 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   Min_[b_] = depart.bas;
   Max_[b_] = depart.haut;
   if (b_ + 1 == n_) {
-    // A range of a of the two-term problem, the whole order when n = 2.
+    // A range of a of the two-term problem, the whole order when n = 2; x[b]
+    // shows its first value until the solver writes one.
+    x_[b_] = depart.haut;
     if (!deux_termes(b_ - 1, depart.bas, depart.haut) && fin_ == Fin::coupee)
       decouper(n_ - 1, solveur_.reprise(), suite);
     return fin_;
@@ -120,8 +123,14 @@ bool Parcours::reculer() {
 bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
   const Niveau& v = niveaux_[i];
   const Factorisation* f = nullptr;
-  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_) && factoriser(i, solveur_.factoriser_a_tout_prix()))
-    f = &niveaux_[i].f;
+  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_)) {
+    if (factoriser(i, solveur_.factoriser_a_tout_prix()))
+      f = &niveaux_[i].f;
+    else if (facteurs_.abandonnee()) {
+      fin_ = Fin::arretee;  // a stop asked for while it factored
+      return false;
+    }
+  }
   const std::uint64_t libres = compter_ ? puits_->en_bloc() : 0;
   if (libres >= 2) {
     // Counted; listed after all when a line to show falls inside the count.

@@ -54,12 +54,15 @@ class Puits {
   // How many units a cut should hand on at least: past the levels that have
   // values left, a level's range is split to make up the number.
   virtual unsigned morceaux() const { return 1; }
+  // Every few milliseconds while a factorisation that may take seconds runs:
+  // false gives it up and stops the unit.
+  virtual bool patienter() { return true; }
 
  protected:
   ~Puits() = default;
 };
 
-class Parcours final : public Receveur {
+class Parcours final : public Receveur, private Patience {
  public:
   enum class Fin { epuisee, coupee, arretee };
 
@@ -90,6 +93,7 @@ class Parcours final : public Receveur {
   bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max);
   bool recevoir() override;
   bool continuer() override;
+  bool patienter() override { return puits_->patienter(); }
   bool factoriser(std::size_t j, bool a_tout_prix);
   bool cribler(std::size_t j);
   void decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite);

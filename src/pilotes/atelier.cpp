@@ -116,6 +116,7 @@ class PuitsUnite final : public Puits {
   }
   Suite controle() override;
   unsigned morceaux() const override;
+  bool patienter() override;
 
   Atelier& a_;
   Unite& u_;
@@ -197,6 +198,12 @@ class Atelier final : public Guichet {
       return Puits::Suite::couper;
     return Puits::Suite::continuer;
   }
+  // While a unit factors at length: the threads give up when the search
+  // stops; the join, running a unit itself, keeps the watch meanwhile.
+  bool patienter(const PuitsUnite& p) {
+    if (arret_.load(std::memory_order_relaxed)) return false;
+    return !p.par_la_jointure_ || !veiller(p.u_);
+  }
   // Units a cut hands on: enough to fill the reserve again, however narrow
   // the tree has become; tests' tiny units split whatever they can.
   unsigned morceaux() const {
@@ -274,6 +281,7 @@ class Atelier final : public Guichet {
 
 Puits::Suite PuitsUnite::controle() { return a_.controle(*this); }
 unsigned PuitsUnite::morceaux() const { return a_.morceaux(); }
+bool PuitsUnite::patienter() { return a_.patienter(*this); }
 
 // The earliest ready unit, unless the text waiting for its turn is past its
 // budget.

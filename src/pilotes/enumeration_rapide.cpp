@@ -73,6 +73,9 @@ class PuitsDirect final : public Puits {
     return Suite::continuer;
   }
 
+  // The status line and Ctrl-C while a long factorisation runs.
+  bool patienter() override { return !interrompue(); }
+
  private:
   bool interrompue() { return k_.console.veille != nullptr && surveiller(k_, parcours_.x()[1]); }
 

@@ -5,7 +5,8 @@
 # the closing question, a new calculation works, and no trace of the status
 # line (or of the ^C echoed on it) is left on the screen. Ctrl-C at a question
 # still ends the program, after an interrupted search as at the paging
-# question inside one.
+# question inside one. A long factorisation, which FLINT cannot be asked to
+# leave, keeps neither the status line nor Ctrl-C waiting.
 #
 # Usage: interruption_terminal.sh PATH/TO/egyptiens
 source "$(dirname "$0")/commun.sh"
@@ -52,6 +53,43 @@ ecran | grep -qF -- 'recherche :' && echec "status line left on the screen"
 ecran | grep -qF -- '^C' && echec "echo of Ctrl-C left on the screen"
 tm send-keys -t egyptiens C-c
 attendre_statut 130
+
+# The smallest order of 1/((2^89 - 1)(2^107 - 1)): order 2 first factors the
+# denominator, seconds inside FLINT. The status line shows meanwhile; Ctrl-C
+# brings the closing question at once, and no word that there is no
+# expansion, since not every case was searched. In a directory of its own,
+# where the sieve writes its scratch file.
+ici=$PWD
+cd "$(mktemp -d)"
+demarrer "$binaire"
+repondre "$EXPLICATIONS" 0
+repondre "$ORDRE" 0
+repondre '   P  ? : ' 1
+repondre '   Q  ? : ' 100433627766186892221372630609062766858404681029709092356097
+repondre "$TYPE" 1
+repondre "$PARITE" 0
+repondre "$MINIMUM" 0
+repondre "$MAXIMUM" 0
+repondre '   Minimum pour n (>1) / [0] sinon ? : ' 0
+repondre '   Maximum pour n (>1) / [0] sinon ? : ' 0
+repondre "$K_PREMIER" 0
+fin=$((SECONDS + attente))
+until ecran | grep -qE '^  \.\.\. recherche : 0 developpements, [0-9]+ s, ordre 2, x1 = 2\.009e59 \(de 2\.009e59 a 1\.004e59\)$'; do
+  [ $SECONDS -lt $fin ] || echec "no status line while order 2 is factored"
+  sleep 0.1
+done
+tm send-keys -t egyptiens C-c
+attente=2 attendre_question "$FIN"
+[ "$(ecran | sed -n '/^  Voir les solutuons/,$p' | sed '/^$/d' | wc -l)" -eq 2 ] ||
+  echec "lines other than the closing question after Ctrl-C"
+# The factorisation left behind ends before the program does, as FLINT's
+# sieve removes its scratch file only at its end.
+tm send-keys -t egyptiens -l 0
+tm send-keys -t egyptiens Enter
+attente=120 attendre_statut 0
+ls ./*siqs.dat > /dev/null 2>&1 && echec "scratch file of FLINT's sieve left behind"
+rmdir "$PWD"
+cd "$ici"
 
 # Pages of one expansion: Ctrl-C while the paging question waits.
 demarrer "$binaire"
