@@ -1,5 +1,6 @@
 // Entry point: the command line, then the dialogue bound to standard input and
 // standard output, watched at a terminal, with its checkpoint file if asked.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,6 +32,9 @@ long long periode_reprise_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread: each further one would reserve 64 MB
+  // of address space, which a ulimit counts (see espace_d_un_fil).
+  mallopt(M_ARENA_MAX, 1);
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
   static LigneEtat ligne;  // before the buffer, which erases it until the very end
