@@ -282,11 +282,12 @@ void Atelier::relancer() {
   }
 }
 
+// The piece published is a copy that holds its text and no more, so that
+// the budget counts what it takes; the thread keeps its buffer for the next.
 void Atelier::publier(PuitsUnite& p) {
   octets_ += p.texte_.size();
-  p.u_.morceaux.push_back(std::move(p.texte_));
-  p.texte_ = std::string();
-  p.texte_.reserve(1024);
+  p.u_.morceaux.emplace_back(p.texte_);
+  p.texte_.clear();
   reveil_.notify_all();
 }
 

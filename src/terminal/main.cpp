@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
   // One malloc arena for every thread: each further one would reserve 64 MB
   // of address space, which a ulimit counts (see espace_d_un_fil).
   mallopt(M_ARENA_MAX, 1);
+  // Pieces of text past this size are mapped apart and given back to the
+  // system as soon as they are joined, rather than left in the heap.
+  mallopt(M_MMAP_THRESHOLD, 64 << 10);
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
   static LigneEtat ligne;  // before the buffer, which erases it until the very end
