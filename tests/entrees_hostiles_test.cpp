@@ -2,6 +2,7 @@
 // binary, with its answers in a file on standard input as a script gives them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -222,6 +223,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SousUlimit{"ordre_minimum", plus_petit_ordre("1", "3000000"), message + aucune + cloture},
                       SousUlimit{"plus_petit_ordre_type2", plus_petit_ordre("20", "0"), message + aucune + cloture}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// The parallel search under a tight address space: as many threads as fit,
+// down to the calling thread alone, and the output of an unlimited run, not
+// an abort when a thread cannot start. The child runs on every CPU the test
+// may have, so that it goes parallel even when ctest gave the test one.
+class FilsSousUlimit : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FilsSousUlimit, MemeSortieQueSansLimite) {
+  if (!memoire_limitable) GTEST_SKIP() << "no rlimit under AddressSanitizer";
+  cpu_set_t tous;
+  CPU_ZERO(&tous);
+  const long en_ligne = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long c = 0; c < en_ligne && c < CPU_SETSIZE; ++c) CPU_SET(c, &tous);
+  sched_setaffinity(0, sizeof tous, &tous);  // the control group may refuse some: what is left is enough
+  cpu_set_t masque;
+  ASSERT_EQ(sched_getaffinity(0, sizeof masque, &masque), 0);
+  if (CPU_COUNT(&masque) < 2) GTEST_SKIP() << "one CPU: no thread to start";
+  const std::string reponses = calcul("7", "1", "1", "1", "0", "0", "-100000");
+  const Resultat libre = executer(reponses);
+  ASSERT_EQ(libre.statut, 0);
+  const Resultat r = executer(reponses, {}, GetParam() << 20);
+  EXPECT_EQ(r.statut, 0);
+  EXPECT_EQ(r.erreurs, "");
+  EXPECT_EQ(r.sortie, libre.sortie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilsSousUlimit, ::testing::Values(256, 128),
+                         [](const auto& info) { return std::to_string(info.param) + "_Mo"; });
 
 // Output that cannot be written at all (a full disk): the program ends at the
 // first failed write, with status 1 and one line on standard error that names

@@ -96,3 +96,8 @@ std::size_t memoire_disponible() {
   return std::min({memoire_du_systeme(), memoire_du_groupe(), reste_de_la_limite(RLIMIT_AS, "VmSize:"),
                    reste_de_la_limite(RLIMIT_DATA, "VmData:")});
 }
+
+unsigned fils_qui_tiennent(unsigned fils) {
+  const std::size_t place = reste_de_la_limite(RLIMIT_AS, "VmSize:") / 2 / espace_d_un_fil;
+  return static_cast<unsigned>(std::clamp<std::size_t>(place, 1, std::max(fils, 1u)));
+}

@@ -6,3 +6,13 @@
 // The least of MemAvailable, what the process's control group leaves and what
 // RLIMIT_AS and RLIMIT_DATA leave, in bytes, read now.
 std::size_t memoire_disponible();
+
+// The stack of each thread of the parallel search, and all the address space
+// one thread takes: its stack, FLINT's caches and the lines it holds. Malloc
+// gives the threads no arenas of their own (64 MB of address space each).
+constexpr std::size_t pile_d_un_fil = std::size_t{4} << 20;
+constexpr std::size_t espace_d_un_fil = std::size_t{8} << 20;
+
+// Of `fils` threads, how many fit in half of what RLIMIT_AS leaves now, the
+// other half kept for the calculation; at least 1, the calling thread alone.
+unsigned fils_qui_tiennent(unsigned fils);

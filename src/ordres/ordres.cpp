@@ -1,6 +1,7 @@
 // Order loop: calculation set-up, one search per order, closing lines.
 #include "ordres/ordres.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include "affichage/pagination.hpp"
@@ -10,6 +11,7 @@
 #include "ordres/somme_maximale.hpp"
 #include "ordres/verifications.hpp"
 #include "parcours/enumeration.hpp"
+#include "pilotes/enumeration_rapide.hpp"
 #include "reprise/reprise.hpp"
 
 namespace {
@@ -52,9 +54,11 @@ void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& s
 // The largest order whose per-order arrays (n + 2 entries each) fit in the
 // memory the process may take now. Read once per calculation; orders beyond
 // it end the calculation with a message instead of being refused by the
-// system or killed.
-std::size_t plus_grand_ordre_en_memoire() {
-  const std::size_t niveaux = memoire_disponible() / octets_par_niveau();
+// system or killed. What the threads of the search will take is not theirs.
+std::size_t plus_grand_ordre_en_memoire(const Moteur& moteur) {
+  const std::size_t fils = moteur.methode == Methode::rapide ? fils_de_la_recherche(moteur) : 0;
+  const std::size_t libre = memoire_disponible();
+  const std::size_t niveaux = (libre - std::min(libre, fils * espace_d_un_fil)) / octets_par_niveau();
   return niveaux > 2 ? niveaux - 2 : 0;
 }
 
@@ -127,7 +131,7 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
   bool dans_l_ordre = reprise_faite && reprise->reprend_dans_l_ordre();
   if (!reprise_faite) verifier_calcul(k);
   if (d.K == -1) r.stop1 = 1;
-  const std::size_t ordre_max = plus_grand_ordre_en_memoire();
+  const std::size_t ordre_max = plus_grand_ordre_en_memoire(moteur);
   Entier ordre_max_entier;
   fmpz_set_ui(ordre_max_entier.get(), ordre_max);
   SommeMaximale somme(d.m, d.T, d.Q, d.n != 0 ? d.n : ordre_max_entier);

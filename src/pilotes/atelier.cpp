@@ -302,10 +302,11 @@ void Atelier::relancer() {
   }
 }
 
+// The piece published is a copy that holds its text and no more, so that
+// the budget counts what it takes; the thread keeps its buffer for the next.
 void Atelier::publier(PuitsUnite& p) {
-  publier(p.u_, std::move(p.recolte_.texte));
-  p.recolte_.texte = std::string();
-  p.recolte_.texte.reserve(1024);
+  publier(p.u_, std::string(p.recolte_.texte));
+  p.recolte_.texte.clear();
 }
 
 void Atelier::publier(Unite& u, std::string&& texte) {

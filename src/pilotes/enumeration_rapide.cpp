@@ -10,6 +10,7 @@
 #include "affichage/pagination.hpp"
 #include "affichage/surveillance.hpp"
 #include "machine/horloge.hpp"
+#include "machine/memoire.hpp"
 #include "machine/processeurs.hpp"
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
@@ -89,10 +90,15 @@ class PuitsDirect final : public Puits {
 
 }  // namespace
 
+unsigned fils_de_la_recherche(const Moteur& moteur) {
+  return fils_qui_tiennent(moteur.fils != 0 ? moteur.fils : processeurs_disponibles());
+}
+
 void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   Recherche& r = k.r;
   if (r.i == 0) return;
-  const unsigned fils = moteur.fils != 0 ? moteur.fils : processeurs_disponibles();
+  // The team of an earlier order keeps its size.
+  const unsigned fils = r.equipe ? r.equipe->fils() : fils_de_la_recherche(moteur);
   const unsigned ailleurs = moteur.renfort ? moteur.renfort->fils() : 0;
   // The checkpoint is taken from the parallel search's units, one thread or more.
   Reprise* const reprise = k.console.reprise;

@@ -9,3 +9,7 @@
 // It starts on the calling thread; a search that lasts goes on over every
 // thread the moteur allows.
 void enumerer_rapide(Calcul& k, const Moteur& moteur);
+
+// The threads the fast search will run: those the moteur allows, as many as
+// the address-space limit leaves room for.
+unsigned fils_de_la_recherche(const Moteur& moteur);

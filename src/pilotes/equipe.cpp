@@ -6,6 +6,8 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <new>
+
+#include "machine/memoire.hpp"
 #include <optional>
 
 // What oneTBB's hand-over guarantees, told to ThreadSanitizer: everything the
@@ -26,11 +28,13 @@ void recevoir(void*) {}
 
 struct Equipe::Impl {
   oneapi::tbb::task_scheduler_handle poignee{oneapi::tbb::attach{}};
-  std::optional<oneapi::tbb::global_control> plafond;
+  std::optional<oneapi::tbb::global_control> plafond, pile;
   std::optional<oneapi::tbb::task_arena> arene;
 };
 
-Equipe::Equipe(unsigned fils, bool finir) : impl_(std::make_unique<Impl>()), finir_(finir) {
+Equipe::Equipe(unsigned fils, bool finir) : impl_(std::make_unique<Impl>()), fils_(fils), finir_(finir) {
+  // The stack the threads' count was made for.
+  impl_->pile.emplace(oneapi::tbb::global_control::thread_stack_size, pile_d_un_fil);
   impl_->plafond.emplace(oneapi::tbb::global_control::max_allowed_parallelism, fils + 1);
   impl_->arene.emplace(static_cast<int>(fils), 0);
 }
@@ -38,6 +42,7 @@ Equipe::Equipe(unsigned fils, bool finir) : impl_(std::make_unique<Impl>()), fin
 Equipe::~Equipe() {
   impl_->arene.reset();
   impl_->plafond.reset();
+  impl_->pile.reset();
   if (finir_)
     oneapi::tbb::finalize(impl_->poignee, std::nothrow);
   else

@@ -16,11 +16,14 @@ class Equipe {
   Equipe(const Equipe&) = delete;
   Equipe& operator=(const Equipe&) = delete;
 
+  unsigned fils() const { return fils_; }
+
   // Runs tache(argument) on one of the threads, later; never blocks.
   void lancer(void (*tache)(void*), void* argument);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  const unsigned fils_;
   const bool finir_;
 };

@@ -1,6 +1,7 @@
 // Entry point: the command line, then the dialogue bound to standard input and
 // standard output, watched at a terminal, with its checkpoint file if asked.
 // Under mpirun, only rank 0 does so; the other ranks search.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,12 @@ long long periode_reprise_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread: each further one would reserve 64 MB
+  // of address space, which a ulimit counts (see espace_d_un_fil).
+  mallopt(M_ARENA_MAX, 1);
+  // Pieces of text past this size are mapped apart and given back to the
+  // system as soon as they are joined, rather than left in the heap.
+  mallopt(M_MMAP_THRESHOLD, 64 << 10);
   Moteur moteur;
 #if EGYPTIENS_MPI
   Rangs rangs(argc, argv);
