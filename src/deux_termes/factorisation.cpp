@@ -107,6 +107,17 @@ struct FactorisationLongue {
   pid_t tid = 0;
 };
 
+// Every factor p of reste divided out, its exponent added to f.
+void retirer(ulong& reste, ulong p, Factorisation& f) {
+  if (reste % p != 0) return;
+  ulong e = 0;
+  do {
+    reste /= p;
+    ++e;
+  } while (reste % p == 0);
+  f.ajouter(p, e);
+}
+
 }  // namespace
 
 fmpz* Factorisation::place(ulong e) {
@@ -140,14 +151,7 @@ ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factori
   for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
     const fmpz pj = *connus.premiers[j].get();
     if (COEFF_IS_MPZ(pj) || static_cast<ulong>(pj) > reste) continue;
-    const ulong p = static_cast<ulong>(pj);
-    if (reste % p != 0) continue;
-    ulong e = 0;
-    do {
-      reste /= p;
-      ++e;
-    } while (reste % p == 0);
-    f.ajouter(p, e);
+    retirer(reste, static_cast<ulong>(pj), f);
   }
   return reste;
 }
@@ -161,14 +165,7 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
   unsigned nombre;
   const std::uint16_t* premiers = crible.premiers(x, nombre);
   for (unsigned j = 0; j < nombre && reste > 1; ++j) {
-    const ulong p = premiers[j];
-    if (reste % p != 0) continue;
-    ulong e = 0;
-    do {
-      reste /= p;
-      ++e;
-    } while (reste % p == 0);
-    f.ajouter(p, e);
+    retirer(reste, premiers[j], f);
   }
   // What is left divides the part of x past √x's sieve: 1 or a prime.
   if (reste > 1) f.ajouter(reste, 1);
