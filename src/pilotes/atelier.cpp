@@ -100,20 +100,10 @@ struct AvantDansLArbre {
 class Atelier;
 
 // Where a thread's unit sends its expansions.
-class PuitsUnite final : public Puits {
+class PuitsUnite final : public PuitsRecolte {
  public:
   PuitsUnite(Atelier& a, Unite& u, std::size_t n, bool par_la_jointure)
-      : a_(a), u_(u), par_la_jointure_(par_la_jointure), debut_ms_(horloge_ms()), recolte_(n, u.compter) {}
-  bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
-    recolte_.recevoir(x, prefixe_neuf);
-    return true;
-  }
-  std::uint64_t en_bloc() override { return recolte_.en_bloc(); }
-  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
-                       const Entier& b_fin) override {
-    recolte_.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
-    return true;
-  }
+      : PuitsRecolte(n, u.compter), a_(a), u_(u), par_la_jointure_(par_la_jointure), debut_ms_(horloge_ms()) {}
   Suite controle() override;
   unsigned morceaux() const override;
   bool patienter() override;
@@ -123,7 +113,6 @@ class PuitsUnite final : public Puits {
   const bool par_la_jointure_;
   const long long debut_ms_;
   std::uint64_t passes_ = 0;
-  Recolte recolte_;
 };
 
 // Replays a counting unit for the expansions of the given ranks.
@@ -184,12 +173,12 @@ class Atelier final : public Guichet {
   // Called by a running unit every few hundred passes.
   Puits::Suite controle(PuitsUnite& p) {
     if (arret_.load(std::memory_order_relaxed)) return Puits::Suite::arreter;
-    if (!p.recolte_.texte.empty() && p.u_.tete.load(std::memory_order_acquire)) {
+    if (!p.recolte.texte.empty() && p.u_.tete.load(std::memory_order_acquire)) {
       std::lock_guard l(m_);
       publier(p);
     }
     if (petites_ && unites_vues_.load(std::memory_order_relaxed) < coupes_petites) return Puits::Suite::couper;
-    if (p.recolte_.part_faite(petites_, comptes_.load(std::memory_order_relaxed))) return Puits::Suite::couper;
+    if (p.recolte.part_faite(petites_, comptes_.load(std::memory_order_relaxed))) return Puits::Suite::couper;
     if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Puits::Suite::couper;
     // Fewer units ready than threads: hand the rest out, once the unit has
     // done some, so that a thread that ends its unit finds the next at once.
@@ -305,8 +294,8 @@ void Atelier::relancer() {
 // The piece published is a copy that holds its text and no more, so that
 // the budget counts what it takes; the thread keeps its buffer for the next.
 void Atelier::publier(PuitsUnite& p) {
-  publier(p.u_, std::string(p.recolte_.texte));
-  p.recolte_.texte.clear();
+  publier(p.u_, std::string(p.recolte.texte));
+  p.recolte.texte.clear();
 }
 
 void Atelier::publier(Unite& u, std::string&& texte) {
@@ -421,10 +410,10 @@ void Atelier::rendre(std::uintptr_t jeton, Rapport&& rapport) {
 // Under the lock: what the unit found goes to the join, the rest of a cut
 // unit into the list right behind it.
 void Atelier::terminer(Unite& u, PuitsUnite& p, Parcours::Fin fin, std::vector<Depart>& suite) {
-  if (!p.recolte_.texte.empty()) publier(p);
+  if (!p.recolte.texte.empty()) publier(p);
   if (u.compter) {
-    p.recolte_.ecrire_dernier(u.dernier);
-    compte_fini(u, p.recolte_.compte, std::move(p.recolte_.premier));
+    p.recolte.ecrire_dernier(u.dernier);
+    compte_fini(u, p.recolte.compte, std::move(p.recolte.premier));
   }
   if (fin == Parcours::Fin::coupee) inserer_apres(u, suite);
 }

@@ -74,3 +74,25 @@ class Recolte {
   const bool compter_;
   std::vector<Entier> dernier_;
 };
+
+// A sink that keeps what its unit finds in a Recolte; the driver that derives
+// from it decides when the unit stops or is cut.
+class PuitsRecolte : public Puits {
+ public:
+  PuitsRecolte(std::size_t n, bool compter) : recolte(n, compter) {}
+  bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
+    recolte.recevoir(x, prefixe_neuf);
+    return true;
+  }
+  std::uint64_t en_bloc() override { return recolte.en_bloc(); }
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
+                       const Entier& b_fin) override {
+    recolte.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
+    return true;
+  }
+
+  Recolte recolte;
+
+ protected:
+  ~PuitsRecolte() = default;
+};

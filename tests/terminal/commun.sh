@@ -102,7 +102,8 @@ K_PREMIER='  Voir les solutuons  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (
 K_PAGE='  Voir les solutions  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (de K en K)  |  K = -1 (Fin du calcul) ] , K ? : '
 FIN='    [1] : Nouveau calcul / [0] : Fin   ? : '
 
-# The questions of one calculation of a given order, from the order to K.
+# The questions of one calculation, from the order to K; order 0 (the
+# smallest order) also asks for bounds on n, left at 0.
 calcul() {
   local n=$1 P=$2 Q=$3 type=$4 K=$5
   repondre "$ORDRE" "$n"
@@ -112,5 +113,9 @@ calcul() {
   repondre "$PARITE" 0
   repondre "$MINIMUM" 0
   repondre "$MAXIMUM" 0
+  if [ "$n" = 0 ]; then
+    repondre '   Minimum pour n (>1) / [0] sinon ? : ' 0
+    repondre '   Maximum pour n (>1) / [0] sinon ? : ' 0
+  fi
   repondre "$K_PREMIER" "$K"
 }

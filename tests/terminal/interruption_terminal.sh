@@ -63,16 +63,7 @@ ici=$PWD
 cd "$(mktemp -d)"
 demarrer "$binaire"
 repondre "$EXPLICATIONS" 0
-repondre "$ORDRE" 0
-repondre '   P  ? : ' 1
-repondre '   Q  ? : ' 100433627766186892221372630609062766858404681029709092356097
-repondre "$TYPE" 1
-repondre "$PARITE" 0
-repondre "$MINIMUM" 0
-repondre "$MAXIMUM" 0
-repondre '   Minimum pour n (>1) / [0] sinon ? : ' 0
-repondre '   Maximum pour n (>1) / [0] sinon ? : ' 0
-repondre "$K_PREMIER" 0
+calcul 0 1 100433627766186892221372630609062766858404681029709092356097 1 0
 fin=$((SECONDS + attente))
 until ecran | grep -qE '^  \.\.\. recherche : 0 developpements, [0-9]+ s, ordre 2, x1 = 2\.009e59 \(de 2\.009e59 a 1\.004e59\)$'; do
   [ $SECONDS -lt $fin ] || echec "no status line while order 2 is factored"

@@ -36,20 +36,10 @@ struct UniteRecue {
 
 class Ouvrier;
 
-class PuitsDistant final : public Puits {
+class PuitsDistant final : public PuitsRecolte {
  public:
   PuitsDistant(const Ouvrier& o, std::size_t n, bool compter, bool petites)
-      : o_(o), petites_(petites), debut_ms_(horloge_ms()), recolte(n, compter) {}
-  bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
-    recolte.recevoir(x, prefixe_neuf);
-    return true;
-  }
-  std::uint64_t en_bloc() override { return recolte.en_bloc(); }
-  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
-                       const Entier& b_fin) override {
-    recolte.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
-    return true;
-  }
+      : PuitsRecolte(n, compter), o_(o), petites_(petites), debut_ms_(horloge_ms()) {}
   Suite controle() override;
   unsigned morceaux() const override;
 
@@ -57,9 +47,6 @@ class PuitsDistant final : public Puits {
   const Ouvrier& o_;
   const bool petites_;
   const long long debut_ms_;
-
- public:
-  Recolte recolte;
 };
 
 class Ouvrier {
