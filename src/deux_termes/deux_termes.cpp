@@ -27,6 +27,9 @@ constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
 // enough of them.
 constexpr std::uint64_t rencontre_p_min = 16;
 constexpr std::uint64_t rencontre_tau_min = 64;
+// Its cost: each divisor of the two groups, and the setting up.
+constexpr std::uint64_t cout_rencontre = 12;
+constexpr std::uint64_t cout_rencontre_appel = 1000;
 
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
@@ -58,6 +61,43 @@ inline u64 mulmod(u64 a, u64 b, u64 n) {
   return static_cast<u64>(static_cast<u128>(a) * b % n);
 #endif
 }
+
+// Arithmetic modulo a fixed n without dividing: its reciprocal, found once,
+// serves every reduction (FLINT's preinverted division), and Shoup's
+// quotient every product by a fixed factor.
+struct Modulo {
+  u64 n, normalise, reciproque;
+  unsigned decalage;
+
+  explicit Modulo(u64 m)
+      : n(m),
+        normalise(m << __builtin_clzll(m)),
+        reciproque(n_preinvert_limb(m)),
+        decalage(static_cast<unsigned>(__builtin_clzll(m))) {}
+  u64 reduire(u64 a) const {
+    if (a < n) return a;
+    const u64 haut = decalage == 0 ? 0 : a >> (64 - decalage);
+    mp_limb_t quotient, reste;
+    udiv_qrnnd_preinv(quotient, reste, haut, a << decalage, normalise, reciproque);
+    (void)quotient;
+    return reste >> decalage;
+  }
+  // a·b mod n for a, b < n: the product shifted as n is stays below n's top word.
+  u64 produit(u64 a, u64 b) const {
+    const u128 ab = static_cast<u128>(a) * b << decalage;
+    mp_limb_t quotient, reste;
+    udiv_qrnnd_preinv(quotient, reste, static_cast<u64>(ab >> 64), static_cast<u64>(ab), normalise, reciproque);
+    (void)quotient;
+    return reste >> decalage;
+  }
+  // floor(w·2^64/n) for w < n, the quotient n_mulmod_shoup wants.
+  u64 shoup(u64 w) const {
+    mp_limb_t quotient, reste;
+    udiv_qrnnd_preinv(quotient, reste, w << decalage, 0, normalise, reciproque);
+    (void)reste;
+    return quotient;
+  }
+};
 
 }  // namespace
 
@@ -153,8 +193,20 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
   u64 tau = 1;
   for (std::size_t j = 0; j < f.nombre; ++j) tau = produit_sature(tau, 2 * f.exposants[j] + 1);
   if (reglage_.strategie != Strategie::choix) return tau <= diviseurs_au_plus;
-  return tau <= diviseurs_au_plus &&
-         static_cast<u128>((tau + 1) / 2) * cout_diviseur < static_cast<u128>(valeurs_) * cout_essai;
+  if (tau > diviseurs_au_plus) return false;
+  const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
+  if (static_cast<u128>((tau + 1) / 2) * cout_diviseur < essais) return true;
+  if (mot_ && p_ >= rencontre_p_min && tau >= rencontre_tau_min) {
+    // Met in the middle: the divisors of the two groups rencontre_mot makes.
+    unsigned nombres[64];
+    const std::size_t k = std::min<std::size_t>(f.nombre, 64);
+    for (std::size_t j = 0; j < k; ++j) nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
+    std::sort(nombres, nombres + k, [](unsigned x, unsigned y) { return x > y; });
+    u64 tau_a = 1, tau_b = 1;
+    for (std::size_t j = 0; j < k; ++j) (tau_a <= tau_b ? tau_a : tau_b) *= nombres[j];
+    return cout_rencontre_appel + static_cast<u128>(tau_a + tau_b) * cout_rencontre < essais;
+  }
+  return false;
 }
 
 bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
@@ -296,14 +348,14 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
 // decreasing a. False when the receiver stopped it.
 bool DeuxTermes::fenetre_mot(bool rencontre) {
   const std::size_t k = premiers_mot_.size();
-  plafonds_.resize(k);
-  for (std::size_t j = 0; j < k; ++j) plafonds_[j] = haut_ / premiers_mot_[j];
   diviseurs_mot_.clear();
   if (rencontre) {
     rencontre_mot();
   } else if (k == 0) {
     if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_mot_.push_back(1);
   } else {
+    plafonds_.resize(k);
+    for (std::size_t j = 0; j < k; ++j) plafonds_[j] = haut_ / premiers_mot_[j];
     constexpr u128 sature = static_cast<u128>(1) << 126;
     produits_mot_[k] = 1;
     for (std::size_t j = k; j-- > 0;) {
@@ -478,18 +530,24 @@ void DeuxTermes::generer_mot(std::size_t i, u64 u) {
 // primes go into two groups of about √τ divisors each; those β of the
 // second are filed by β mod p, and each α of the first looks up the β with
 // β ≡ −q·α⁻¹ (mod p). Costs about 2√τ steps instead of the τ/2 of the window.
+// It runs for most problems of a long count, so no step divides: p's
+// reciprocal serves every reduction, and one inversion all of the first
+// group's primes.
 void DeuxTermes::rencontre_mot() {
   const std::size_t k = premiers_mot_.size();
-  const u64 cible = (p_ - q_ % p_) % p_;
-  const u64 cible_pre = n_mulmod_precomp_shoup(cible, p_);
+  const Modulo mod(p_);
+  const u64 q_mod_p = mod.reduire(q_);
+  const u64 cible = q_mod_p == 0 ? 0 : p_ - q_mod_p;
+  const u64 cible_pre = mod.shoup(cible);
 
   // Greedy split by number of divisors, the larger counts first.
   std::size_t tau_a = 1, tau_b = 1;
-  groupe_.assign(k, 0);
+  groupe_.resize(k);
   ordre_mot_.resize(k);
   std::iota(ordre_mot_.begin(), ordre_mot_.end(), 0);
-  std::sort(ordre_mot_.begin(), ordre_mot_.end(),
-            [this](std::size_t x, std::size_t y) { return puissances_[x] > puissances_[y]; });
+  for (std::size_t j = 1; j < k; ++j)
+    for (std::size_t l = j; l > 0 && puissances_[ordre_mot_[l - 1]] < puissances_[ordre_mot_[l]]; --l)
+      std::swap(ordre_mot_[l - 1], ordre_mot_[l]);
   for (const std::size_t j : ordre_mot_) {
     if (tau_a <= tau_b) {
       groupe_[j] = 0;
@@ -500,8 +558,30 @@ void DeuxTermes::rencontre_mot() {
     }
   }
 
+  // Each prime's residue, inverted for the first group: the products of the
+  // residues so far, one inverse of them all, then each inverse peeled off.
+  facteurs_mot_.resize(k);
+  cumuls_mot_.resize(k);
+  u64 cumul = 1;
+  for (std::size_t j = 0; j < k; ++j) {
+    facteurs_mot_[j] = mod.reduire(premiers_mot_[j]);
+    if (groupe_[j] == 0) {
+      cumuls_mot_[j] = cumul;
+      cumul = mod.produit(cumul, facteurs_mot_[j]);
+    }
+  }
+  // The primes of q are prime to p; modulo 1, which only tests ask for, all is 0.
+  u64 inverse = p_ == 1 ? 0 : n_invmod(cumul, p_);
+  for (std::size_t j = k; j-- > 0;) {
+    if (groupe_[j] != 0) continue;
+    const u64 facteur = facteurs_mot_[j];
+    facteurs_mot_[j] = mod.produit(inverse, cumuls_mot_[j]);
+    inverse = mod.produit(inverse, facteur);
+  }
+
   // Divisors of each group up to haut, with their residue mod p (the inverse
   // residue for the first group).
+  const u64 haut = haut_;
   auto lister = [&](int g, std::size_t taille, std::vector<u64>& valeurs, std::vector<u64>& residus) {
     if (valeurs.size() < taille) {
       valeurs.resize(taille);
@@ -510,21 +590,19 @@ void DeuxTermes::rencontre_mot() {
     u64* const v = valeurs.data();
     u64* const res = residus.data();
     v[0] = 1;
-    res[0] = 1 % p_;
+    res[0] = p_ == 1 ? 0 : 1;
     std::size_t n = 1;
     for (std::size_t j = 0; j < k; ++j) {
       if (groupe_[j] != g) continue;
       const u64 pr = premiers_mot_[j];
-      u64 facteur = pr % p_;
-      if (g == 0) facteur = n_invmod(facteur, p_);
-      const u64 facteur_pre = n_mulmod_precomp_shoup(facteur, p_);  // p < 2^62, as Shoup's product needs
-      const u64 plafond = plafonds_[j];
+      const u64 facteur = facteurs_mot_[j];
+      const u64 facteur_pre = mod.shoup(facteur);  // p < 2^62, as Shoup's product needs
       const unsigned puissance = puissances_[j];
       const std::size_t deja = n;
       for (std::size_t l = 0; l < deja; ++l) {
         u64 u = v[l], r = res[l];
-        for (unsigned e = 0; e < puissance && u <= plafond; ++e) {
-          u *= pr;
+        for (unsigned e = 0; e < puissance; ++e) {
+          if (__builtin_mul_overflow(u, pr, &u) || u > haut) break;
           r = n_mulmod_shoup(facteur, r, facteur_pre, p_);
           v[n] = u;
           res[n] = r;
@@ -547,13 +625,13 @@ void DeuxTermes::rencontre_mot() {
     suivant_[l] = table_[h];
     table_[h] = static_cast<std::int32_t>(l);
   }
+  const u64 bas = bas_;
   for (std::size_t l = 0; l < na; ++l) {
-    const u64 alpha = alphas_[l];
     const u64 voulu = n_mulmod_shoup(cible, inverses_alpha_[l], cible_pre, p_);
     for (std::int32_t m = table_[case_de(voulu)]; m >= 0; m = suivant_[m]) {
       if (residus_beta_[m] != voulu) continue;
-      const u128 u = static_cast<u128>(alpha) * betas_[m];
-      if (u >= bas_ && u <= haut_) diviseurs_mot_.push_back(static_cast<u64>(u));
+      const u128 u = static_cast<u128>(alphas_[l]) * betas_[m];
+      if (u >= bas && u <= haut) diviseurs_mot_.push_back(static_cast<u64>(u));
     }
   }
 }

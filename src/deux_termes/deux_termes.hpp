@@ -112,26 +112,6 @@ class DeuxTermes {
   bool convient_grand();
   bool emettre_grand(const Entier& a, const Entier& b);
 
-  // Divisibility by a fixed d without dividing: x is a multiple of
-  // d = 2^k·d' (d' odd) when its k low bits are 0 and (x >> k)·d'⁻¹ mod 2^64
-  // is at most (2^64 − 1)/d'.
-  struct Multiple {
-    u64 inverse = 1, limite = ~u64{0}, masque = 0;
-    unsigned zeros = 0;
-
-    Multiple() = default;
-    explicit Multiple(u64 d) : zeros(static_cast<unsigned>(__builtin_ctzll(d))) {
-      const u64 impair = d >> zeros;
-      masque = (u64{1} << zeros) - 1;
-      inverse = impair;  // right to 3 bits; each step doubles them
-      for (int j = 0; j < 5; ++j) inverse *= 2 - impair * inverse;
-      limite = ~u64{0} / impair;
-    }
-    bool de(u64 x) const { return (x & masque) == 0 && (x >> zeros) * inverse <= limite; }
-    // x / d, for x a multiple of d.
-    u64 quotient(u64 x) const { return (x >> zeros) * inverse; }
-  };
-
   Reglage reglage_;
   std::uint64_t questions_;
   const Donnees* d_ = nullptr;
@@ -161,6 +141,7 @@ class DeuxTermes {
   std::vector<unsigned> etendues_;
   std::vector<int> groupe_;
   std::vector<std::size_t> ordre_mot_;
+  std::vector<u64> facteurs_mot_, cumuls_mot_;  // each prime mod p, or its inverse
   std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;
   std::vector<std::int32_t> table_, suivant_;
   Multiple multiple_p_;

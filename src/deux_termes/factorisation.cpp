@@ -129,6 +129,14 @@ fmpz* Factorisation::place(ulong e) {
   return premiers[nombre++].get();
 }
 
+void Factorisation::preparer(std::size_t j) const {
+  if (multiples_.size() < nombre) multiples_.resize(nombre);
+  for (; multiples_prets_ <= j; ++multiples_prets_) {
+    const fmpz pj = *premiers[multiples_prets_].get();
+    multiples_[multiples_prets_] = COEFF_IS_MPZ(pj) ? Multiple() : Multiple(static_cast<std::uint64_t>(pj));
+  }
+}
+
 void Factorisation::ajouter(ulong p, ulong e) { fmpz_set_ui(place(e), p); }
 
 void Factorisation::ajouter(const fmpz* p, ulong e) { fmpz_set(place(e), p); }
@@ -151,7 +159,14 @@ ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factori
   for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
     const fmpz pj = *connus.premiers[j].get();
     if (COEFF_IS_MPZ(pj) || static_cast<ulong>(pj) > reste) continue;
-    retirer(reste, static_cast<ulong>(pj), f);
+    const Multiple& m = connus.multiple(j);
+    if (!m.de(reste)) continue;
+    ulong e = 0;
+    do {
+      reste = m.quotient(reste);
+      ++e;
+    } while (m.de(reste));
+    f.ajouter(static_cast<ulong>(pj), e);
   }
   return reste;
 }
@@ -226,13 +241,13 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   if (fmpz_bits(dernier) <= bits_factorisation_generale || a_tout_prix) {
     fmpz_set(reste_.get(), dernier);
     if (!factoriser_longuement(fmpz_bits(dernier))) {
-      f.nombre = debut;
+      f.garder(debut);
       return false;
     }
     for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j] * e);
     return true;
   }
-  f.nombre = debut;
+  f.garder(debut);
   return false;
 }
 

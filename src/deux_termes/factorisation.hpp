@@ -13,6 +13,7 @@
 
 #include "arithmetique/entier.hpp"
 #include "deux_termes/crible.hpp"
+#include "deux_termes/divisibilite.hpp"
 
 // Distinct primes with their exponents. The vectors only grow, so a
 // factorisation reused from pass to pass allocates nothing once warm.
@@ -21,13 +22,30 @@ struct Factorisation {
   std::vector<ulong> exposants;
   std::size_t nombre = 0;  // entries in use
 
-  void vider() { nombre = 0; }
+  void vider() { garder(0); }
+  // Drops the entries from n on.
+  void garder(std::size_t n) {
+    nombre = n;
+    if (multiples_prets_ > n) multiples_prets_ = n;
+  }
   void ajouter(ulong p, ulong e);
   void ajouter(const fmpz* p, ulong e);
+
+  // The test of divisibility by premiers[j], a word, set up on first use and
+  // kept with the entry: the level above the two-term solver divides the
+  // denominators of all its values by the same primes.
+  const Multiple& multiple(std::size_t j) const {
+    if (j >= multiples_prets_) preparer(j);
+    return multiples_[j];
+  }
 
  private:
   // The next entry, its exponent set to e; the caller writes its prime.
   fmpz* place(ulong e);
+  void preparer(std::size_t j) const;
+
+  mutable std::vector<Multiple> multiples_;
+  mutable std::size_t multiples_prets_ = 0;
 };
 
 // Asked every few milliseconds while a factorisation that may take seconds
