@@ -5,6 +5,7 @@
 #include "deux_termes/deux_termes.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace {
@@ -313,18 +314,21 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
     premiers_mot_[j] = valeur(f.premiers[j]);
     puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
   }
-  // Large primes first: the bounds then cut whole subtrees early.
-  for (std::size_t j = 1; j < k; ++j)
-    for (std::size_t l = j; l > 0 && premiers_mot_[l - 1] < premiers_mot_[l]; --l) {
-      std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
-      std::swap(puissances_[l - 1], puissances_[l]);
-    }
-  if (compte_ && p_ == 1 && forme_close_mot()) return true;
   u64 tau = 1;  // at most diviseurs_au_plus here
   for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
-  multiple_p_ = Multiple(p_);
   const bool rencontre = reglage_.strategie == Strategie::rencontre ||
                          (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
+  // Walking the divisors, large primes first: the bounds then cut whole
+  // subtrees early. Meeting in the middle orders them its own way.
+  if (!rencontre) {
+    for (std::size_t j = 1; j < k; ++j)
+      for (std::size_t l = j; l > 0 && premiers_mot_[l - 1] < premiers_mot_[l]; --l) {
+        std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
+        std::swap(puissances_[l - 1], puissances_[l]);
+      }
+  }
+  if (compte_ && p_ == 1 && forme_close_mot()) return true;
+  multiple_p_ = Multiple(p_);
   if (rencontre || (tau + 1) / 2 <= questions_) return fenetre_mot(rencontre);
   // A long window, in pieces from the top, each the lower half of the one
   // above, with a question between two pieces: it can be cut there.
@@ -615,20 +619,30 @@ void DeuxTermes::rencontre_mot() {
   const std::size_t na = lister(0, tau_a, alphas_, inverses_alpha_);
   const std::size_t nb = lister(1, tau_b, betas_, residus_beta_);
 
-  unsigned bits = 1;
-  while ((std::size_t{1} << bits) < 2 * nb) ++bits;
-  const auto case_de = [bits](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> (64 - bits)); };
+  // The β filed by residue in chains from a table of about 2·nb heads, and
+  // marked in a bit filter 32 times as wide: most look-ups miss, and the
+  // filter tells so without the branch on the chain, hard to predict.
+  const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(2 * nb - 1)));
+  const unsigned bits_filtre = bits + 5;
+  const auto hache = [](u64 r) { return r * 0x9E3779B97F4A7C15ull; };
   table_.assign(std::size_t{1} << bits, -1);
+  filtre_.assign(std::size_t{1} << (bits_filtre - 6), 0);
   suivant_.resize(nb);
   for (std::size_t l = 0; l < nb; ++l) {
-    const std::size_t h = case_de(residus_beta_[l]);
-    suivant_[l] = table_[h];
-    table_[h] = static_cast<std::int32_t>(l);
+    const u64 h = hache(residus_beta_[l]);
+    const std::size_t f = static_cast<std::size_t>(h >> (64 - bits_filtre));
+    filtre_[f >> 6] |= u64{1} << (f & 63);
+    const std::size_t t = static_cast<std::size_t>(h >> (64 - bits));
+    suivant_[l] = table_[t];
+    table_[t] = static_cast<std::int32_t>(l);
   }
   const u64 bas = bas_;
   for (std::size_t l = 0; l < na; ++l) {
     const u64 voulu = n_mulmod_shoup(cible, inverses_alpha_[l], cible_pre, p_);
-    for (std::int32_t m = table_[case_de(voulu)]; m >= 0; m = suivant_[m]) {
+    const u64 h = hache(voulu);
+    const std::size_t f = static_cast<std::size_t>(h >> (64 - bits_filtre));
+    if ((filtre_[f >> 6] >> (f & 63) & 1) == 0) continue;
+    for (std::int32_t m = table_[h >> (64 - bits)]; m >= 0; m = suivant_[m]) {
       if (residus_beta_[m] != voulu) continue;
       const u128 u = static_cast<u128>(alphas_[l]) * betas_[m];
       if (u >= bas && u <= haut) diviseurs_mot_.push_back(static_cast<u64>(u));

@@ -144,6 +144,7 @@ class DeuxTermes {
   std::vector<u64> facteurs_mot_, cumuls_mot_;  // each prime mod p, or its inverse
   std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;
   std::vector<std::int32_t> table_, suivant_;
+  std::vector<u64> filtre_;
   Multiple multiple_p_;
   std::vector<u64> diviseurs_mot_;  // those of the window with u ≡ −q (mod p)
   std::vector<std::pair<u64, u128>> paires_mot_;

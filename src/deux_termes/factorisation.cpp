@@ -107,15 +107,20 @@ struct FactorisationLongue {
   pid_t tid = 0;
 };
 
-// Every factor p of reste divided out, its exponent added to f.
+// Every factor p of reste >= 1 divided out, its exponent added to f. Without
+// dividing: for odd p, reste·p⁻¹ mod 2^64 is reste/p when p divides reste,
+// and too large to be multiplied back by p otherwise.
 void retirer(ulong& reste, ulong p, Factorisation& f) {
-  if (reste % p != 0) return;
   ulong e = 0;
-  do {
-    reste /= p;
-    ++e;
-  } while (reste % p == 0);
-  f.ajouter(p, e);
+  if (p == 2) {
+    e = static_cast<ulong>(__builtin_ctzll(reste));
+    reste >>= e;
+  } else {
+    ulong inverse = (3 * p) ^ 2;  // right to 5 bits; each step doubles them
+    for (int j = 0; j < 4; ++j) inverse *= 2 - p * inverse;
+    for (ulong q, produit; !__builtin_mul_overflow(q = reste * inverse, p, &produit); ++e) reste = q;
+  }
+  if (e > 0) f.ajouter(p, e);
 }
 
 }  // namespace
