@@ -1,7 +1,8 @@
 // The level loop of one unit down to depth n − 2, where the two-term solver
 // settles the last two denominators at once. Each level keeps its remainder
 // (one subtraction per value, no give-back) and, when asked, the
-// factorisation of its denominator, which the level below reuses.
+// factorisation of its denominator, which the level below reuses. Level
+// n − 2, a value per pass of the solver, runs on words while they suffice.
 #include "parcours/parcours.hpp"
 
 #include <algorithm>

@@ -108,7 +108,7 @@ class Parcours final : public Receveur, private Patience {
   const unsigned periode_;
   const bool compter_;  // the pairs of a problem are offered to the sink as a count
   const bool mots_;     // level n − 2 may run on words (not when the solver is held to fmpz)
-  std::int64_t M_mot_;  // d.M, or the largest word when there is none or it is past 63 bits
+  const std::int64_t M_mot_;  // d.M, or the largest word when there is none or it is past 63 bits
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
