@@ -2,6 +2,8 @@
 // hand, at the edges: an expansion right on a bound keeps its value.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "arithmetique/rationnel.hpp"
 #include "parcours/elagage.hpp"
 
@@ -33,6 +35,16 @@ TEST_P(Elaguer, BornesDuNiveau) {
     EXPECT_EQ(Min, Entier(c.Min_ap));
     EXPECT_EQ(Max, Entier(c.Max_ap));
   }
+  // At two terms the fast search's level n − 2 prunes on words: the same bounds.
+  if (c.termes != 2) return;
+  std::int64_t min_mot = c.Min, max_mot = c.Max;
+  e.borner_deux(static_cast<std::uint64_t>(c.q), max_mot, min_mot);
+  if (c.Max_ap < c.Min_ap) {
+    EXPECT_LT(max_mot, min_mot);
+  } else {
+    EXPECT_EQ(min_mot, c.Min_ap);
+    EXPECT_EQ(max_mot, c.Max_ap);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasElagage{"type2_impair_denominateur_au_plus_juste", 2, 1, 12, 20, 99, 2, 5, 9, 5, 9},
         // 721 > 10·9: no two terms up to 10 have a denominator that large.
         CasElagage{"denominateur_trop_grand", 0, 0, 10, 100, 721, 2, 8, 10, 1, 0},
+        // 1/6 = 1/7 + 1/42 under Type 2, M = 10: b <= 10 leaves a <= 9.
+        CasElagage{"type2_deux_termes_sous_le_maximum", 1, 0, 10, 1, 6, 2, 7, 12, 7, 9},
+        // 90 = 10·9 is the largest denominator two terms up to 10 can have.
+        CasElagage{"deux_termes_denominateur_au_plus_juste", 0, 0, 10, 19, 90, 2, 5, 9, 5, 9},
         // 1/4 − 1/x must reach 1/10 (two even terms up to 20): x >= 20/3, even.
         CasElagage{"parite_de_la_borne_relevee", 0, 2, 20, 1, 4, 3, 6, 12, 8, 12},
         CasElagage{"sans_maximum", 0, 0, 0, 29, 100, 3, 4, 10, 4, 10}),

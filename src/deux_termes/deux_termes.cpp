@@ -104,36 +104,46 @@ struct Modulo {
 
 bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
                        unsigned z) {
+  if (!reglage_.grands && mot(p) && mot(q) && mot(Min) && mot(Max))
+    return poser_mot(valeur(p), valeur(q), valeur(Min), valeur(Max), d, z);
   d_ = &d;
   z_ = z;
-  mot_ = !reglage_.grands && mot(p) && mot(q) && mot(Min) && mot(Max);
-  if (mot_) {
-    p_ = valeur(p);
-    q_ = valeur(q);
-    min_ = valeur(Min);
-    max_ = valeur(Max);
-    M_ = 0;
-    if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
-      mp_limb_t hi = 0, lo = 0;
-      fmpz_get_uiui(&hi, &lo, d.M.get());
-      M_ = (static_cast<u128>(hi) << 64) | lo;
-    }
-    if (reglage_.elagage) etroit_mot();
-    valeurs_ = max_ < min_ ? 0 : (max_ - min_) / z_ + 1;
+  mot_ = false;
+  p_g_ = &p;
+  q_g_ = &q;
+  min_g_ = &Min;
+  max_g_ = &Max;
+  if (reglage_.elagage) etroit_grand(p, q, Min, Max);
+  if (Max < *min_g_) {
+    valeurs_ = 0;
   } else {
-    p_g_ = &p;
-    q_g_ = &q;
-    min_g_ = &Min;
-    max_g_ = &Max;
-    if (reglage_.elagage) etroit_grand(p, q, Min, Max);
-    if (Max < *min_g_) {
-      valeurs_ = 0;
-    } else {
-      fmpz_sub(t_.get(), Max.get(), min_g_->get());
-      fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
-      valeurs_ = fmpz_cmp_ui(t_.get(), ~u64{0} - 1) >= 0 ? ~u64{0} : fmpz_get_ui(t_.get()) + 1;
-    }
+    fmpz_sub(t_.get(), Max.get(), min_g_->get());
+    fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
+    valeurs_ = fmpz_cmp_ui(t_.get(), ~u64{0} - 1) >= 0 ? ~u64{0} : fmpz_get_ui(t_.get()) + 1;
   }
+  return choisir();
+}
+
+bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, unsigned z) {
+  d_ = &d;
+  z_ = z;
+  mot_ = true;
+  p_ = p;
+  q_ = q;
+  min_ = Min;
+  max_ = Max;
+  M_ = 0;
+  if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
+    mp_limb_t hi = 0, lo = 0;
+    fmpz_get_uiui(&hi, &lo, d.M.get());
+    M_ = (static_cast<u128>(hi) << 64) | lo;
+  }
+  if (reglage_.elagage) etroit_mot();
+  valeurs_ = max_ < min_ ? 0 : (max_ - min_) / z_ + 1;
+  return choisir();
+}
+
+bool DeuxTermes::choisir() const {
   if (valeurs_ == 0) return false;
   switch (reglage_.strategie) {
     case Strategie::essais: return false;

@@ -61,6 +61,10 @@ class DeuxTermes {
   // must outlive resoudre. True when factoring q is worth its cost.
   bool poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
              unsigned z);
+  // The same on values already in words, all below 2^62, for the caller to
+  // hand over only when the reglage does not ask for the general path.
+  bool poser_mot(std::uint64_t p, std::uint64_t q, std::uint64_t Min, std::uint64_t Max, const Donnees& d,
+                 unsigned z);
 
   // True when the posed range is longer than any factoring of q could take:
   // q is then to be factored whatever its size.
@@ -88,6 +92,7 @@ class DeuxTermes {
   using u64 = std::uint64_t;
   __extension__ typedef unsigned __int128 u128;
 
+  bool choisir() const;
   bool trouver(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur);
   bool diviseurs_moins_chers(const Factorisation& f) const;
   void etroit_mot();

@@ -37,6 +37,12 @@ Elagage::Elagage(const Donnees& d, std::size_t n, bool actif) : d_(d) {
     produits_.push_back(produits_.back() * a_);
     a_ -= d.Parite == 0 ? 1 : 2;
   }
+  if (produits_.size() > 2 && fmpz_abs_fits_ui(produits_[2].get())) produit_deux_ = fmpz_get_ui(produits_[2].get());
+  if (d.T != 0) {
+    a_ = Mp_;
+    a_ -= d.T;
+    if (fmpz_fits_si(a_.get())) max_deux_ = fmpz_get_si(a_.get());
+  }
   E_ = Mp_;
   if (d.T == 0) return;  // k/M' needs no table
   for (std::size_t k = 1; k < n && k <= termes_tabules && E_ >= 1; ++k) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
@@ -22,6 +23,15 @@ class Elagage {
   // Both stay of the parity, so Min ≡ Max (mod z).
   void borner(const Entier& p, const Entier& q, std::size_t termes, Entier& Max, Entier& Min) {
     if (actif_ && Max >= Min) borner_actif(p, q, termes, Max, Min);
+  }
+  // borner at two terms on word values, the remainder's denominator q below 2^62.
+  void borner_deux(std::uint64_t q, std::int64_t& Max, std::int64_t& Min) const {
+    if (!actif_ || Max < Min) return;
+    if (q > produit_deux_) {
+      Min = Max + 1;
+    } else if (Max > max_deux_) {
+      Max = max_deux_;
+    }
   }
 
  private:
@@ -42,4 +52,8 @@ class Elagage {
   // terms, so is at most that.
   std::vector<Entier> produits_;
   Entier a_, b_, N_, D_;  // scratch
+  // At two terms, in words: produits_[2] (the largest word when absent or
+  // past 64 bits) and M' − T (the largest word without a gap).
+  std::uint64_t produit_deux_ = ~std::uint64_t{0};
+  std::int64_t max_deux_ = INT64_MAX;
 };

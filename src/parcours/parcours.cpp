@@ -1,12 +1,41 @@
 // The level loop of one unit down to depth n − 2, where the two-term solver
 // settles the last two denominators at once. Each level keeps its remainder
 // (one subtraction per value, no give-back) and, when asked, the
-// factorisation of its denominator, which the level below reuses.
+// factorisation of its denominator, which the level below reuses. Level
+// n − 2, a value per pass of the solver, runs on words while they suffice.
 #include "parcours/parcours.hpp"
 
 #include <algorithm>
 
 #include "parcours/enumeration.hpp"
+
+namespace {
+
+using u64 = std::uint64_t;
+using i64 = std::int64_t;
+__extension__ typedef unsigned __int128 u128;
+
+bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
+u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
+
+// Binary gcd, b not 0.
+u64 pgcd(u64 a, u64 b) {
+  if (a == 0) return b;
+  const int k = __builtin_ctzll(a | b);
+  a >>= __builtin_ctzll(a);
+  do {
+    b >>= __builtin_ctzll(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  return a << k;
+}
+
+bool mauvaise_parite_mot(const Donnees& d, i64 v) {
+  return (d.Parite == 1 && (v & 1) == 0) || (d.Parite == 2 && (v & 1) != 0);
+}
+
+}  // namespace
 
 Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, unsigned periode)
     : d_(d),
@@ -14,6 +43,8 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       z_(z),
       periode_(periode),
       compter_(reglage.compter),
+      mots_(!reglage.grands),
+      M_mot_(d.M != 0 && fmpz_fits_si(d.M.get()) ? fmpz_get_si(d.M.get()) : INT64_MAX),
       niveaux_(n >= 3 ? n - 1 : 1),
       x_(n + 2),
       Min_(n + 2),
@@ -52,7 +83,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
     ++passes_;
-    if (!pas()) {
+    if (!(i_ + 2 == n_ && en_mots_ ? passes_mot(avant_controle) : pas())) {
       // Cut inside the two-term solver at depth n − 2.
       if (fin_ == Fin::coupee) decouper(n_ - 1, solveur_.reprise(), suite);
       return fin_;
@@ -93,13 +124,85 @@ void Parcours::bornes(std::size_t i) {
   elagage_.borner(v.p, v.q, n_ - i, Max_[i + 1], Min_[i + 1]);
 }
 
-// x[j] has a new value: its remainder follows from the level above.
+// x[j] has a new value: its remainder follows from the level above, at
+// depth n − 2 in passes_mot when it fits in words.
 void Parcours::fixer(std::size_t j) {
   Niveau& v = niveaux_[j];
   const Niveau& haut = niveaux_[j - 1];
-  _fmpq_sub(v.p.get(), v.q.get(), haut.p.get(), haut.q.get(), un().get(), x_[j].get());
   v.etat = 0;
   prefixe_neuf_ = true;
+  if (j + 2 == n_ && (en_mots_ = en_mots())) return;
+  _fmpq_sub(v.p.get(), v.q.get(), haut.p.get(), haut.q.get(), un().get(), x_[j].get());
+}
+
+// Whether level n − 2 from its current value down can run on words: with
+// p/q the remainder above it, p·x and 2·q·x below 2^62 keep the new
+// remainder, the bounds of level n − 1 and all the solver needs in words.
+bool Parcours::en_mots() const {
+  const std::size_t j = n_ - 2;
+  const Niveau& haut = niveaux_[j - 1];
+  if (!mots_ || !mot(haut.p) || !mot(haut.q) || !mot(x_[j])) return false;
+  const u64 x = valeur(x_[j]);
+  return static_cast<u128>(valeur(haut.p)) * x <= COEFF_MAX && 2 * static_cast<u128>(valeur(haut.q)) * x <= COEFF_MAX;
+}
+
+// The passes of level n − 2 from x[n − 2] down, as pas would run them, on
+// words: x[n − 2] and its remainder are written out only where the solver,
+// the sink, a factorisation or a cut reads them. Returns when the level is
+// used up, with reculer's answer, or before the pass that ends on a check of
+// the sink, or when the solver stopped or cut the unit.
+bool Parcours::passes_mot(unsigned& avant_controle) {
+  const std::size_t j = n_ - 2;
+  Niveau& v = niveaux_[j];
+  const u64 p = valeur(niveaux_[j - 1].p), q = valeur(niveaux_[j - 1].q), bas = valeur(Min_[j]);
+  u64 x = valeur(x_[j]);
+  for (;;) {
+    // p/q − 1/x in lowest terms. p/q being in lowest terms, a prime of both
+    // p·x − q and q·x divides h = gcd(q, x), and no more often than h², so
+    // the gcd is that of p·x − q and h² <= q·x.
+    u64 pn = p * x - q, qn = q * x;
+    if (const u64 h = pgcd(q % x, x); h != 1) {
+      const u64 g = pgcd(pn % (h * h), h * h);
+      pn /= g;
+      qn /= g;
+    }
+    // The bounds of level n − 1, as bornes gives them at two terms.
+    const u64 r = qn / pn, s = qn % pn;
+    i64 Max = static_cast<i64>(2 * r + (s >= pn - s ? 1 : 0));
+    if (Max > M_mot_) Max = M_mot_;
+    if (mauvaise_parite_mot(d_, Max)) --Max;
+    i64 Min = static_cast<i64>(r + 1);
+    if (mauvaise_parite_mot(d_, Min)) ++Min;
+    if (Min <= static_cast<i64>(x)) Min = static_cast<i64>(x + d_.T);
+    elagage_.borner_deux(qn, Max, Min);
+    if (Max >= Min) {
+      x_[j] = static_cast<slong>(x);
+      const bool f = solveur_.poser_mot(pn, qn, static_cast<u64>(Min), static_cast<u64>(Max), d_, z_);
+      if (f) {  // factoriser reads the remainder
+        v.p = static_cast<slong>(pn);
+        v.q = static_cast<slong>(qn);
+      }
+      if (!resoudre(j, f)) {  // a cut inside the solver reads it all
+        v.p = static_cast<slong>(pn);
+        v.q = static_cast<slong>(qn);
+        Min_[j + 1] = Min;
+        return false;
+      }
+    }
+    if (x <= bas) {
+      x_[j] = static_cast<slong>(x);
+      return reculer();
+    }
+    x -= z_;
+    v.etat = 0;
+    prefixe_neuf_ = true;
+    if (avant_controle == 1) {
+      x_[j] = static_cast<slong>(x);
+      return true;
+    }
+    --avant_controle;
+    ++passes_;
+  }
 }
 
 // The next smaller value of the deepest level of the unit that has one.
@@ -122,8 +225,14 @@ bool Parcours::reculer() {
 // when the sink stopped or cut the unit.
 bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
   const Niveau& v = niveaux_[i];
+  return resoudre(i, solveur_.poser(v.p, v.q, Min, Max, d_, z_));
+}
+
+// The problem the solver has posed from depth i: q factored first when
+// `factoriser_q`, the pairs then counted or handed to the sink.
+bool Parcours::resoudre(std::size_t i, bool factoriser_q) {
   const Factorisation* f = nullptr;
-  if (solveur_.poser(v.p, v.q, Min, Max, d_, z_)) {
+  if (factoriser_q) {
     if (factoriser(i, solveur_.factoriser_a_tout_prix()))
       f = &niveaux_[i].f;
     else if (facteurs_.abandonnee()) {

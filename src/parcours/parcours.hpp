@@ -91,6 +91,9 @@ class Parcours final : public Receveur, private Patience {
   void fixer(std::size_t j);
   bool reculer();
   bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max);
+  bool resoudre(std::size_t i, bool factoriser_q);
+  bool en_mots() const;
+  bool passes_mot(unsigned& avant_controle);
   bool recevoir() override;
   bool continuer() override;
   bool patienter() override { return puits_->patienter(); }
@@ -104,6 +107,8 @@ class Parcours final : public Receveur, private Patience {
   const unsigned z_;
   const unsigned periode_;
   const bool compter_;  // the pairs of a problem are offered to the sink as a count
+  const bool mots_;     // level n − 2 may run on words (not when the solver is held to fmpz)
+  const std::int64_t M_mot_;  // d.M, or the largest word when there is none or it is past 63 bits
   std::vector<Niveau> niveaux_;  // depths 0 to n − 2
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
@@ -111,6 +116,8 @@ class Parcours final : public Receveur, private Patience {
   Puits* puits_ = nullptr;
   Fin fin_ = Fin::epuisee;  // how the unit ends once a pass says it is over
   bool prefixe_neuf_ = true;  // x[1..n−2] changed since the last expansion
+  // The remainder at depth n − 2 is left to passes_mot, not in niveaux_.
+  bool en_mots_ = false;
   DeuxTermes solveur_;
   Elagage elagage_;
   Factoriseur facteurs_;
