@@ -133,7 +133,9 @@ bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, uns
   min_ = Min;
   max_ = Max;
   M_ = 0;
-  if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
+  if (mot(d.M)) {
+    M_ = valeur(d.M);  // a word, as it mostly is: no call
+  } else if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
     mp_limb_t hi = 0, lo = 0;
     fmpz_get_uiui(&hi, &lo, d.M.get());
     M_ = (static_cast<u128>(hi) << 64) | lo;
@@ -159,8 +161,9 @@ bool DeuxTermes::choisir() const {
 // grid of Max.
 void DeuxTermes::etroit_mot() {
   const Donnees& d = *d_;
-  if (d.M == 0 || !mot(d.M) || max_ < min_) return;
-  const u64 M = valeur(d.M) - (mauvaise_parite(d, d.M) ? 1 : 0);
+  if (M_ == 0 || !mot(d.M) || max_ < min_) return;
+  const bool impair = (M_ & 1) != 0;
+  const u64 M = static_cast<u64>(M_) - ((d.Parite == 1 && !impair) || (d.Parite == 2 && impair) ? 1 : 0);
   const u128 pM = static_cast<u128>(p_) * M;
   if (pM <= q_) {
     min_ = max_ + 1;
