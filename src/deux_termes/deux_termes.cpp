@@ -606,8 +606,9 @@ void DeuxTermes::rencontre_mot() {
     }
     u64* const v = valeurs.data();
     u64* const res = residus.data();
+    const u64 modulo = p_, plafond = haut;  // locals: the stores below cannot touch them
     v[0] = 1;
-    res[0] = p_ == 1 ? 0 : 1;
+    res[0] = modulo == 1 ? 0 : 1;
     std::size_t n = 1;
     for (std::size_t j = 0; j < k; ++j) {
       if (groupe_[j] != g) continue;
@@ -619,8 +620,8 @@ void DeuxTermes::rencontre_mot() {
       for (std::size_t l = 0; l < deja; ++l) {
         u64 u = v[l], r = res[l];
         for (unsigned e = 0; e < puissance; ++e) {
-          if (__builtin_mul_overflow(u, pr, &u) || u > haut) break;
-          r = n_mulmod_shoup(facteur, r, facteur_pre, p_);
+          if (__builtin_mul_overflow(u, pr, &u) || u > plafond) break;
+          r = n_mulmod_shoup(facteur, r, facteur_pre, modulo);
           v[n] = u;
           res[n] = r;
           ++n;
@@ -636,28 +637,35 @@ void DeuxTermes::rencontre_mot() {
   // marked in a bit filter 32 times as wide: most look-ups miss, and the
   // filter tells so without the branch on the chain, hard to predict.
   const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(2 * nb - 1)));
-  const unsigned bits_filtre = bits + 5;
-  const auto hache = [](u64 r) { return r * 0x9E3779B97F4A7C15ull; };
+  const unsigned decalage = 64 - (bits + 5);  // the filter's index from the top bits of the hash
+  const auto hache = [decalage](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> decalage); };
   table_.assign(std::size_t{1} << bits, -1);
-  filtre_.assign(std::size_t{1} << (bits_filtre - 6), 0);
+  filtre_.assign(std::size_t{1} << (bits - 1), 0);
   suivant_.resize(nb);
+  // Locals, so that the stores below do not make the compiler read the
+  // members again.
+  std::int32_t* const table = table_.data();
+  std::int32_t* const suivant = suivant_.data();
+  u64* const filtre = filtre_.data();
+  const u64* const residus = residus_beta_.data();
+  const u64 modulo = p_;
   for (std::size_t l = 0; l < nb; ++l) {
-    const u64 h = hache(residus_beta_[l]);
-    const std::size_t f = static_cast<std::size_t>(h >> (64 - bits_filtre));
-    filtre_[f >> 6] |= u64{1} << (f & 63);
-    const std::size_t t = static_cast<std::size_t>(h >> (64 - bits));
-    suivant_[l] = table_[t];
-    table_[t] = static_cast<std::int32_t>(l);
+    const std::size_t f = hache(residus[l]);
+    filtre[f >> 6] |= u64{1} << (f & 63);
+    suivant[l] = table[f >> 5];
+    table[f >> 5] = static_cast<std::int32_t>(l);
   }
   const u64 bas = bas_;
+  const u64* const alphas = alphas_.data();
+  const u64* const inverses = inverses_alpha_.data();
+  const u64* const betas = betas_.data();
   for (std::size_t l = 0; l < na; ++l) {
-    const u64 voulu = n_mulmod_shoup(cible, inverses_alpha_[l], cible_pre, p_);
-    const u64 h = hache(voulu);
-    const std::size_t f = static_cast<std::size_t>(h >> (64 - bits_filtre));
-    if ((filtre_[f >> 6] >> (f & 63) & 1) == 0) continue;
-    for (std::int32_t m = table_[h >> (64 - bits)]; m >= 0; m = suivant_[m]) {
-      if (residus_beta_[m] != voulu) continue;
-      const u128 u = static_cast<u128>(alphas_[l]) * betas_[m];
+    const u64 voulu = n_mulmod_shoup(cible, inverses[l], cible_pre, modulo);
+    const std::size_t f = hache(voulu);
+    if ((filtre[f >> 6] >> (f & 63) & 1) == 0) continue;
+    for (std::int32_t m = table[f >> 5]; m >= 0; m = suivant[m]) {
+      if (residus[m] != voulu) continue;
+      const u128 u = static_cast<u128>(alphas[l]) * betas[m];
       if (u >= bas && u <= haut) diviseurs_mot_.push_back(static_cast<u64>(u));
     }
   }
