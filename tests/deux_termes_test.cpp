@@ -124,6 +124,22 @@ TEST(DeuxTermes, CompteCommeLaListeSurLesPetitsProblemes) {
         }
 }
 
+// Moduli p from 28 to 55 bits, prime to q's many small primes: the word
+// arithmetic modulo p that meets in the middle, on every branch.
+TEST(DeuxTermes, GrandsModules) {
+  const long qs[] = {217945728000L, 48669628170240000L, 499301625102336000L};
+  for (const long q : qs)
+    for (const long rapport : {1000L, 7L, 3L}) {
+      long p = q / rapport + 1;
+      while (std::gcd(p, q) != 1) ++p;
+      for (unsigned type = 1; type <= 2; ++type)
+        for (unsigned parite = 0; parite <= 2; ++parite) {
+          const Probleme c = fenetre(p, q, type, parite, 0);
+          if (c.Max >= c.Min) verifier(c);
+        }
+    }
+}
+
 // p = 1 and q with many divisors, a power of 2, a prime, odd: the closed form
 // holds when the window takes every divisor up to q and the maximum every b;
 // one step off at either end or in M, the divisors are walked.
