@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,11 @@ class Entier {
   friend std::strong_ordering operator<=>(const Entier& a, slong b) {
     return fmpz_cmp_si(a.v_, b) <=> 0;
   }
+
+  // Values from 0 to 2^62 − 1 sit in the fmpz itself: est_mot says so and
+  // mot reads one as a machine word, neither with a call.
+  bool est_mot() const { return !COEFF_IS_MPZ(*v_) && *v_ >= 0; }
+  std::uint64_t mot() const { return static_cast<std::uint64_t>(*v_); }
 
   int signe() const { return fmpz_sgn(v_); }
   bool est_pair() const { return fmpz_is_even(v_); }

@@ -1,6 +1,8 @@
 // The parameters of one calculation, as the dialogue collected and normalised them.
 #pragma once
 
+#include <cstdint>
+
 #include "arithmetique/entier.hpp"
 
 struct Donnees {
@@ -17,4 +19,8 @@ struct Donnees {
 // A value the parity of the calculation forbids.
 inline bool mauvaise_parite(const Donnees& d, const Entier& v) {
   return (d.Parite == 1 && v.est_pair()) || (d.Parite == 2 && !v.est_pair());
+}
+// The same for a machine word.
+inline bool mauvaise_parite_mot(const Donnees& d, std::uint64_t v) {
+  return (d.Parite == 1 && (v & 1) == 0) || (d.Parite == 2 && (v & 1) != 0);
 }

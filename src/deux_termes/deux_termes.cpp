@@ -41,8 +41,6 @@ inline u64 produit_sature(u64 a, u64 b) {
   return __builtin_mul_overflow(a, b, &r) ? ~u64{0} : r;
 }
 
-bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
-u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
 
 void ecrire_mot(Entier& e, u128 v) {
   fmpz_set_uiui(e.get(), static_cast<mp_limb_t>(v >> 64), static_cast<mp_limb_t>(v));
@@ -100,12 +98,37 @@ struct Modulo {
   }
 };
 
+// A q below 2^62 has at most 15 distinct primes (2·3·…·53 passes 2^64).
+constexpr std::size_t premiers_par_mot = 15;
+
+// The primes split into two groups of about as many divisors, to meet in the
+// middle: by decreasing count, each to the group with fewer so far.
+// nombres[j] is the count prime j brings (its exponent in q² plus one);
+// groupes[j], when asked for, receives its group, 0 or 1. Returns the two
+// groups' counts.
+std::pair<u64, u64> repartir(std::size_t k, const unsigned* nombres, int* groupes) {
+  std::size_t ordre[premiers_par_mot];
+  for (std::size_t j = 0; j < k; ++j) {
+    std::size_t l = j;
+    for (; l > 0 && nombres[ordre[l - 1]] < nombres[j]; --l) ordre[l] = ordre[l - 1];
+    ordre[l] = j;
+  }
+  u64 tau_a = 1, tau_b = 1;
+  for (std::size_t i = 0; i < k; ++i) {
+    const std::size_t j = ordre[i];
+    const bool premier_groupe = tau_a <= tau_b;
+    (premier_groupe ? tau_a : tau_b) *= nombres[j];
+    if (groupes) groupes[j] = premier_groupe ? 0 : 1;
+  }
+  return {tau_a, tau_b};
+}
+
 }  // namespace
 
 bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
                        unsigned z) {
-  if (!reglage_.grands && mot(p) && mot(q) && mot(Min) && mot(Max))
-    return poser_mot(valeur(p), valeur(q), valeur(Min), valeur(Max), d, z);
+  if (!reglage_.grands && p.est_mot() && q.est_mot() && Min.est_mot() && Max.est_mot())
+    return poser_mot(p.mot(), q.mot(), Min.mot(), Max.mot(), d, z);
   d_ = &d;
   z_ = z;
   mot_ = false;
@@ -133,8 +156,8 @@ bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, uns
   min_ = Min;
   max_ = Max;
   M_ = 0;
-  if (mot(d.M)) {
-    M_ = valeur(d.M);  // a word, as it mostly is: no call
+  if (d.M.est_mot()) {
+    M_ = d.M.mot();  // a word, as it mostly is: no call
   } else if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
     mp_limb_t hi = 0, lo = 0;
     fmpz_get_uiui(&hi, &lo, d.M.get());
@@ -161,9 +184,8 @@ bool DeuxTermes::choisir() const {
 // grid of Max.
 void DeuxTermes::etroit_mot() {
   const Donnees& d = *d_;
-  if (M_ == 0 || !mot(d.M) || max_ < min_) return;
-  const bool impair = (M_ & 1) != 0;
-  const u64 M = static_cast<u64>(M_) - ((d.Parite == 1 && !impair) || (d.Parite == 2 && impair) ? 1 : 0);
+  if (M_ == 0 || !d.M.est_mot() || max_ < min_) return;
+  const u64 M = static_cast<u64>(M_) - (mauvaise_parite_mot(d, static_cast<u64>(M_)) ? 1 : 0);
   const u128 pM = static_cast<u128>(p_) * M;
   if (pM <= q_) {
     min_ = max_ + 1;
@@ -212,12 +234,9 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
   if (static_cast<u128>((tau + 1) / 2) * cout_diviseur < essais) return true;
   if (mot_ && p_ >= rencontre_p_min && tau >= rencontre_tau_min) {
     // Met in the middle: the divisors of the two groups rencontre_mot makes.
-    unsigned nombres[64];
-    const std::size_t k = std::min<std::size_t>(f.nombre, 64);
-    for (std::size_t j = 0; j < k; ++j) nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
-    std::sort(nombres, nombres + k, [](unsigned x, unsigned y) { return x > y; });
-    u64 tau_a = 1, tau_b = 1;
-    for (std::size_t j = 0; j < k; ++j) (tau_a <= tau_b ? tau_a : tau_b) *= nombres[j];
+    unsigned nombres[premiers_par_mot] = {};
+    for (std::size_t j = 0; j < f.nombre; ++j) nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
+    const auto [tau_a, tau_b] = repartir(f.nombre, nombres, nullptr);
     return cout_rencontre_appel + static_cast<u128>(tau_a + tau_b) * cout_rencontre < essais;
   }
   return false;
@@ -324,7 +343,7 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
   puissances_.resize(k);
   produits_mot_.resize(k + 1);
   for (std::size_t j = 0; j < k; ++j) {
-    premiers_mot_[j] = valeur(f.premiers[j]);
+    premiers_mot_[j] = f.premiers[j].mot();
     puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
   }
   u64 tau = 1;  // at most diviseurs_au_plus here
@@ -557,42 +576,28 @@ void DeuxTermes::rencontre_mot() {
   const u64 cible = q_mod_p == 0 ? 0 : p_ - q_mod_p;
   const u64 cible_pre = mod.shoup(cible);
 
-  // Greedy split by number of divisors, the larger counts first.
-  std::size_t tau_a = 1, tau_b = 1;
-  groupe_.resize(k);
-  ordre_mot_.resize(k);
-  std::iota(ordre_mot_.begin(), ordre_mot_.end(), 0);
-  for (std::size_t j = 1; j < k; ++j)
-    for (std::size_t l = j; l > 0 && puissances_[ordre_mot_[l - 1]] < puissances_[ordre_mot_[l]]; --l)
-      std::swap(ordre_mot_[l - 1], ordre_mot_[l]);
-  for (const std::size_t j : ordre_mot_) {
-    if (tau_a <= tau_b) {
-      groupe_[j] = 0;
-      tau_a *= puissances_[j] + 1;
-    } else {
-      groupe_[j] = 1;
-      tau_b *= puissances_[j] + 1;
-    }
-  }
+  unsigned nombres[premiers_par_mot] = {};
+  for (std::size_t j = 0; j < k; ++j) nombres[j] = puissances_[j] + 1;
+  int groupes[premiers_par_mot];
+  const auto [tau_a, tau_b] = repartir(k, nombres, groupes);
 
   // Each prime's residue, inverted for the first group: the products of the
   // residues so far, one inverse of them all, then each inverse peeled off.
-  facteurs_mot_.resize(k);
-  cumuls_mot_.resize(k);
+  u64 facteurs[premiers_par_mot], cumuls[premiers_par_mot];
   u64 cumul = 1;
   for (std::size_t j = 0; j < k; ++j) {
-    facteurs_mot_[j] = mod.reduire(premiers_mot_[j]);
-    if (groupe_[j] == 0) {
-      cumuls_mot_[j] = cumul;
-      cumul = mod.produit(cumul, facteurs_mot_[j]);
+    facteurs[j] = mod.reduire(premiers_mot_[j]);
+    if (groupes[j] == 0) {
+      cumuls[j] = cumul;
+      cumul = mod.produit(cumul, facteurs[j]);
     }
   }
   // The primes of q are prime to p; modulo 1, which only tests ask for, all is 0.
   u64 inverse = p_ == 1 ? 0 : n_invmod(cumul, p_);
   for (std::size_t j = k; j-- > 0;) {
-    if (groupe_[j] != 0) continue;
-    const u64 facteur = facteurs_mot_[j];
-    facteurs_mot_[j] = mod.produit(inverse, cumuls_mot_[j]);
+    if (groupes[j] != 0) continue;
+    const u64 facteur = facteurs[j];
+    facteurs[j] = mod.produit(inverse, cumuls[j]);
     inverse = mod.produit(inverse, facteur);
   }
 
@@ -608,12 +613,12 @@ void DeuxTermes::rencontre_mot() {
     u64* const res = residus.data();
     const u64 modulo = p_, plafond = haut;  // locals: the stores below cannot touch them
     v[0] = 1;
-    res[0] = modulo == 1 ? 0 : 1;
+    res[0] = mod.reduire(1);
     std::size_t n = 1;
     for (std::size_t j = 0; j < k; ++j) {
-      if (groupe_[j] != g) continue;
+      if (groupes[j] != g) continue;
       const u64 pr = premiers_mot_[j];
-      const u64 facteur = facteurs_mot_[j];
+      const u64 facteur = facteurs[j];
       const u64 facteur_pre = mod.shoup(facteur);  // p < 2^62, as Shoup's product needs
       const unsigned puissance = puissances_[j];
       const std::size_t deja = n;

@@ -144,9 +144,6 @@ class DeuxTermes {
   std::vector<u64> seuils_, plafonds_;
   // Closed form: each prime's exponent in S spans this many steps above its lowest.
   std::vector<unsigned> etendues_;
-  std::vector<int> groupe_;
-  std::vector<std::size_t> ordre_mot_;
-  std::vector<u64> facteurs_mot_, cumuls_mot_;  // each prime mod p, or its inverse
   std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;
   std::vector<std::int32_t> table_, suivant_;
   std::vector<u64> filtre_;

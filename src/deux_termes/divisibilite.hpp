@@ -1,23 +1,25 @@
-// Divisibility by a fixed d without dividing: x is a multiple of
-// d = 2^k·d' (d' odd) when its k low bits are 0 and (x >> k)·d'⁻¹ mod 2^64
-// is at most (2^64 − 1)/d'. Setting it up divides once; each test multiplies.
+// Divisibility by a fixed d without dividing: with d = 2^k·d' (d' odd), x is
+// a multiple of d when its k low bits are 0 and y = (x >> k)·d'⁻¹ mod 2^64
+// times d' does not pass 2^64, and y is then x/d. Setting it up takes a few
+// multiplications; each test one or two.
 #pragma once
 
 #include <cstdint>
 
 struct Multiple {
-  std::uint64_t inverse = 1, limite = ~std::uint64_t{0}, masque = 0;
+  std::uint64_t inverse = 1, impair = 1, masque = 0;
   unsigned zeros = 0;
 
   Multiple() = default;
-  explicit Multiple(std::uint64_t d) : zeros(static_cast<unsigned>(__builtin_ctzll(d))) {
-    const std::uint64_t impair = d >> zeros;
+  explicit Multiple(std::uint64_t d) : impair(d >> __builtin_ctzll(d)), zeros(static_cast<unsigned>(__builtin_ctzll(d))) {
     masque = (std::uint64_t{1} << zeros) - 1;
-    inverse = impair;  // right to 3 bits; each step doubles them
-    for (int j = 0; j < 5; ++j) inverse *= 2 - impair * inverse;
-    limite = ~std::uint64_t{0} / impair;
+    inverse = (3 * impair) ^ 2;  // right to 5 bits; each step doubles them
+    for (int j = 0; j < 4; ++j) inverse *= 2 - impair * inverse;
   }
-  bool de(std::uint64_t x) const { return (x & masque) == 0 && (x >> zeros) * inverse <= limite; }
+  bool de(std::uint64_t x) const {
+    std::uint64_t produit;
+    return (x & masque) == 0 && !__builtin_mul_overflow(quotient(x), impair, &produit);
+  }
   // x / d, for x a multiple of d.
   std::uint64_t quotient(std::uint64_t x) const { return (x >> zeros) * inverse; }
 };

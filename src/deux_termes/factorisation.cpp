@@ -107,20 +107,11 @@ struct FactorisationLongue {
   pid_t tid = 0;
 };
 
-// Every factor p of reste >= 1 divided out, its exponent added to f. Without
-// dividing: for odd p, reste·p⁻¹ mod 2^64 is reste/p when p divides reste,
-// and too large to be multiplied back by p otherwise.
-void retirer(ulong& reste, ulong p, Factorisation& f) {
+// Every factor m stands for divided out of reste; returns its exponent.
+ulong retirer(ulong& reste, const Multiple& m) {
   ulong e = 0;
-  if (p == 2) {
-    e = static_cast<ulong>(__builtin_ctzll(reste));
-    reste >>= e;
-  } else {
-    ulong inverse = (3 * p) ^ 2;  // right to 5 bits; each step doubles them
-    for (int j = 0; j < 4; ++j) inverse *= 2 - p * inverse;
-    for (ulong q, produit; !__builtin_mul_overflow(q = reste * inverse, p, &produit); ++e) reste = q;
-  }
-  if (e > 0) f.ajouter(p, e);
+  for (; m.de(reste); ++e) reste = m.quotient(reste);
+  return e;
 }
 
 }  // namespace
@@ -137,8 +128,8 @@ fmpz* Factorisation::place(ulong e) {
 void Factorisation::preparer(std::size_t j) const {
   if (multiples_.size() < nombre) multiples_.resize(nombre);
   for (; multiples_prets_ <= j; ++multiples_prets_) {
-    const fmpz pj = *premiers[multiples_prets_].get();
-    multiples_[multiples_prets_] = COEFF_IS_MPZ(pj) ? Multiple() : Multiple(static_cast<std::uint64_t>(pj));
+    const Entier& pj = premiers[multiples_prets_];
+    multiples_[multiples_prets_] = pj.est_mot() ? Multiple(pj.mot()) : Multiple();
   }
 }
 
@@ -162,16 +153,9 @@ void Factoriseur::ajouter_mot(ulong c, Factorisation& f) {
 ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factorisation& f) {
   f.vider();
   for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
-    const fmpz pj = *connus.premiers[j].get();
-    if (COEFF_IS_MPZ(pj) || static_cast<ulong>(pj) > reste) continue;
-    const Multiple& m = connus.multiple(j);
-    if (!m.de(reste)) continue;
-    ulong e = 0;
-    do {
-      reste = m.quotient(reste);
-      ++e;
-    } while (m.de(reste));
-    f.ajouter(static_cast<ulong>(pj), e);
+    const Entier& pj = connus.premiers[j];
+    if (!pj.est_mot() || pj.mot() > reste) continue;
+    if (const ulong e = retirer(reste, connus.multiple(j)); e > 0) f.ajouter(pj.mot(), e);
   }
   return reste;
 }
@@ -185,7 +169,7 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
   unsigned nombre;
   const std::uint16_t* premiers = crible.premiers(x, nombre);
   for (unsigned j = 0; j < nombre && reste > 1; ++j) {
-    retirer(reste, premiers[j], f);
+    if (const ulong e = retirer(reste, Multiple(premiers[j])); e > 0) f.ajouter(premiers[j], e);
   }
   // What is left divides the part of x past √x's sieve: 1 or a prime.
   if (reste > 1) f.ajouter(reste, 1);

@@ -5,6 +5,8 @@
 // n − 2, a value per pass of the solver, runs on words while they suffice.
 #include "parcours/parcours.hpp"
 
+#include <flint/ulong_extras.h>
+
 #include <algorithm>
 
 #include "parcours/enumeration.hpp"
@@ -14,26 +16,6 @@ namespace {
 using u64 = std::uint64_t;
 using i64 = std::int64_t;
 __extension__ typedef unsigned __int128 u128;
-
-bool mot(const Entier& v) { return !COEFF_IS_MPZ(*v.get()) && *v.get() >= 0; }
-u64 valeur(const Entier& v) { return static_cast<u64>(*v.get()); }
-
-// Binary gcd, b not 0.
-u64 pgcd(u64 a, u64 b) {
-  if (a == 0) return b;
-  const int k = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  do {
-    b >>= __builtin_ctzll(b);
-    if (a > b) std::swap(a, b);
-    b -= a;
-  } while (b != 0);
-  return a << k;
-}
-
-bool mauvaise_parite_mot(const Donnees& d, i64 v) {
-  return (d.Parite == 1 && (v & 1) == 0) || (d.Parite == 2 && (v & 1) != 0);
-}
 
 }  // namespace
 
@@ -141,9 +123,9 @@ void Parcours::fixer(std::size_t j) {
 bool Parcours::en_mots() const {
   const std::size_t j = n_ - 2;
   const Niveau& haut = niveaux_[j - 1];
-  if (!mots_ || !mot(haut.p) || !mot(haut.q) || !mot(x_[j])) return false;
-  const u64 x = valeur(x_[j]);
-  return static_cast<u128>(valeur(haut.p)) * x <= COEFF_MAX && 2 * static_cast<u128>(valeur(haut.q)) * x <= COEFF_MAX;
+  if (!mots_ || !haut.p.est_mot() || !haut.q.est_mot() || !x_[j].est_mot()) return false;
+  const u64 x = x_[j].mot();
+  return static_cast<u128>(haut.p.mot()) * x <= COEFF_MAX && 2 * static_cast<u128>(haut.q.mot()) * x <= COEFF_MAX;
 }
 
 // The passes of level n − 2 from x[n − 2] down, as pas would run them, on
@@ -154,15 +136,15 @@ bool Parcours::en_mots() const {
 bool Parcours::passes_mot(unsigned& avant_controle) {
   const std::size_t j = n_ - 2;
   Niveau& v = niveaux_[j];
-  const u64 p = valeur(niveaux_[j - 1].p), q = valeur(niveaux_[j - 1].q), bas = valeur(Min_[j]);
-  u64 x = valeur(x_[j]);
+  const u64 p = niveaux_[j - 1].p.mot(), q = niveaux_[j - 1].q.mot(), bas = Min_[j].mot();
+  u64 x = x_[j].mot();
   for (;;) {
     // p/q − 1/x in lowest terms. p/q being in lowest terms, a prime of both
     // p·x − q and q·x divides h = gcd(q, x), and no more often than h², so
     // the gcd is that of p·x − q and h² <= q·x.
     u64 pn = p * x - q, qn = q * x;
-    if (const u64 h = pgcd(q % x, x); h != 1) {
-      const u64 g = pgcd(pn % (h * h), h * h);
+    if (const u64 h = n_gcd(q, x); h != 1) {
+      const u64 g = n_gcd(pn, h * h);
       pn /= g;
       qn /= g;
     }
@@ -170,9 +152,9 @@ bool Parcours::passes_mot(unsigned& avant_controle) {
     const u64 r = qn / pn, s = qn % pn;
     i64 Max = static_cast<i64>(2 * r + (s >= pn - s ? 1 : 0));
     if (Max > M_mot_) Max = M_mot_;
-    if (mauvaise_parite_mot(d_, Max)) --Max;
+    if (mauvaise_parite_mot(d_, static_cast<u64>(Max))) --Max;
     i64 Min = static_cast<i64>(r + 1);
-    if (mauvaise_parite_mot(d_, Min)) ++Min;
+    if (mauvaise_parite_mot(d_, static_cast<u64>(Min))) ++Min;
     if (Min <= static_cast<i64>(x)) Min = static_cast<i64>(x + d_.T);
     elagage_.borner_deux(qn, Max, Min);
     if (Max >= Min) {
