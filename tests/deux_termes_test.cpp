@@ -140,6 +140,71 @@ TEST(DeuxTermes, GrandsModules) {
     }
 }
 
+// What one setting of the solver gives for a problem: the count with its
+// first and last pair, then the listing, in decimal.
+std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
+                                   const Donnees& d, unsigned z, const Factorisation& f, Reglage reglage) {
+  DeuxTermes solveur(reglage);
+  const Factorisation* ff = solveur.poser(p, q, Min, Max, d, z) ? &f : nullptr;
+  Entier a, b, a_fin, b_fin;
+  std::vector<std::string> r;
+  class Texte final : public Receveur {
+   public:
+    Texte(const Entier& a, const Entier& b, std::vector<std::string>& r) : a_(a), b_(b), r_(r) {}
+    bool recevoir() override {
+      r_.push_back(a_.decimal() + " " + b_.decimal());
+      return true;
+    }
+
+   private:
+    const Entier &a_, &b_;
+    std::vector<std::string>& r_;
+  } texte(a, b, r);
+  std::uint64_t nombre = 0;
+  EXPECT_TRUE(solveur.compter(ff, nombre, a, b, a_fin, b_fin, texte));
+  r.push_back(std::to_string(nombre));
+  if (nombre > 0) r.push_back(a.decimal() + " " + b.decimal() + " … " + a_fin.decimal() + " " + b_fin.decimal());
+  EXPECT_TRUE(solveur.resoudre(ff, a, b, texte));
+  return r;
+}
+
+// q up to 2^62 with primes past 2^32, p small or large: the meet in the
+// middle, with its bit per residue or its hash table, against the walk of the
+// window's divisors (a brute listing of the q/p values of a would take too
+// long), with the groups it makes: q_B past 2^32, q_A² past 2^64.
+TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
+  const long qs[] = {
+      91197892455496704L,    // 2^10·3^4·(2^40 + 15)
+      128849019135L,         // 3·5·(2^33 + 17)
+      4611685975477714963L,  // (2^31 − 1)(2^31 − 19)
+      499301625102336000L,   // 2^30·3^12·5^3·7
+  };
+  // Around the largest p with a bit per residue, 2^20.
+  const long ps[] = {17, 65537, 1048573, 1048583, 1000000007};
+  Factoriseur facteurs;
+  for (const long q : qs) {
+    Factorisation f;
+    ASSERT_TRUE(facteurs.factoriser(Entier(q), f));
+    for (long p : ps) {
+      while (std::gcd(p, q) != 1) ++p;
+      for (unsigned type = 1; type <= 2; ++type)
+        for (unsigned parite = 0; parite <= 2; ++parite)
+          for (const long M : {0L, q + 1}) {  // q + 1 cuts the window from below
+            const Probleme c = fenetre(p, q, type, parite, M);
+            Donnees d;
+            d.T = ecart(c);
+            d.Parite = c.parite;
+            d.M = Entier(c.M);
+            const auto reference = solutions(Entier(p), Entier(q), Entier(c.Min), Entier(c.Max), d, pas(c), f,
+                                             Reglage{Strategie::diviseurs});
+            for (const Reglage r : {Reglage{Strategie::rencontre}, Reglage{}})
+              EXPECT_EQ(solutions(Entier(p), Entier(q), Entier(c.Min), Entier(c.Max), d, pas(c), f, r), reference)
+                  << nom(c);
+          }
+    }
+  }
+}
+
 // p = 1 and q with many divisors, a power of 2, a prime, odd: the closed form
 // holds when the window takes every divisor up to q and the maximum every b;
 // one step off at either end or in M, the divisors are walked.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -28,6 +30,8 @@ constexpr std::uint64_t essais_au_plus = 1'000'000'000'000;
 // enough of them.
 constexpr std::uint64_t rencontre_p_min = 16;
 constexpr std::uint64_t rencontre_tau_min = 64;
+// Up to this p, a bit per residue (128 KB at most) stands for the hash table.
+constexpr std::uint64_t rencontre_directe = 1 << 20;
 // Its cost: each divisor of the two groups, and the setting up.
 constexpr std::uint64_t cout_rencontre = 12;
 constexpr std::uint64_t cout_rencontre_appel = 1000;
@@ -98,16 +102,14 @@ struct Modulo {
   }
 };
 
-// A q below 2^62 has at most 15 distinct primes (2·3·…·53 passes 2^64).
-constexpr std::size_t premiers_par_mot = 15;
-
-// The primes split into two groups of about as many divisors, to meet in the
-// middle: by decreasing count, each to the group with fewer so far.
-// nombres[j] is the count prime j brings (its exponent in q² plus one);
-// groupes[j], when asked for, receives its group, 0 or 1. Returns the two
-// groups' counts.
+// The primes split into two groups to meet in the middle: half of the
+// first's divisors are looked up, all of the second's filed, so the first
+// gets about twice as many. By decreasing count, each prime to the first
+// group unless it already has twice the second's. nombres[j] is the count
+// prime j brings (its exponent in q² plus one); groupes[j], when asked for,
+// receives its group, 0 or 1. Returns the two groups' counts.
 std::pair<u64, u64> repartir(std::size_t k, const unsigned* nombres, int* groupes) {
-  std::size_t ordre[premiers_par_mot];
+  std::size_t ordre[DeuxTermes::premiers_par_mot];
   for (std::size_t j = 0; j < k; ++j) {
     std::size_t l = j;
     for (; l > 0 && nombres[ordre[l - 1]] < nombres[j]; --l) ordre[l] = ordre[l - 1];
@@ -116,7 +118,7 @@ std::pair<u64, u64> repartir(std::size_t k, const unsigned* nombres, int* groupe
   u64 tau_a = 1, tau_b = 1;
   for (std::size_t i = 0; i < k; ++i) {
     const std::size_t j = ordre[i];
-    const bool premier_groupe = tau_a <= tau_b;
+    const bool premier_groupe = tau_a <= 2 * tau_b;
     (premier_groupe ? tau_a : tau_b) *= nombres[j];
     if (groupes) groupes[j] = premier_groupe ? 0 : 1;
   }
@@ -225,21 +227,24 @@ bool DeuxTermes::factoriser_a_tout_prix() const {
   return reglage_.strategie != Strategie::essais && valeurs_ > essais_au_plus;
 }
 
-bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) const {
+bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
+  groupes_prets_ = false;
   u64 tau = 1;
   for (std::size_t j = 0; j < f.nombre; ++j) tau = produit_sature(tau, 2 * f.exposants[j] + 1);
   if (reglage_.strategie != Strategie::choix) return tau <= diviseurs_au_plus;
   if (tau > diviseurs_au_plus) return false;
-  const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
-  if (static_cast<u128>((tau + 1) / 2) * cout_diviseur < essais) return true;
   if (mot_ && p_ >= rencontre_p_min && tau >= rencontre_tau_min) {
-    // Met in the middle: the divisors of the two groups rencontre_mot makes.
+    // Met in the middle: the divisors rencontre_mot lists in its two
+    // groups, which it takes from here.
     unsigned nombres[premiers_par_mot] = {};
     for (std::size_t j = 0; j < f.nombre; ++j) nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
-    const auto [tau_a, tau_b] = repartir(f.nombre, nombres, nullptr);
-    return cout_rencontre_appel + static_cast<u128>(tau_a + tau_b) * cout_rencontre < essais;
+    std::tie(tau_a_, tau_b_) = repartir(f.nombre, nombres, groupes_);
+    groupes_prets_ = true;
+    const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
+    return static_cast<u128>((tau + 1) / 2) * cout_diviseur < essais ||
+           cout_rencontre_appel + static_cast<u128>((tau_a_ + 1) / 2 + tau_b_) * cout_rencontre < essais;
   }
-  return false;
+  return static_cast<u128>((tau + 1) / 2) * cout_diviseur < static_cast<u128>(valeurs_) * cout_essai;
 }
 
 bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
@@ -562,85 +567,122 @@ void DeuxTermes::generer_mot(std::size_t i, u64 u) {
   }
 }
 
-// The divisors of q² with u ≡ −q (mod p) by meeting in the middle: the
-// primes go into two groups of about √τ divisors each; those β of the
-// second are filed by β mod p, and each α of the first looks up the β with
-// β ≡ −q·α⁻¹ (mod p). Costs about 2√τ steps instead of the τ/2 of the window.
-// It runs for most problems of a long count, so no step divides: p's
-// reciprocal serves every reduction, and one inversion all of the first
-// group's primes.
+// The divisors of q² with u ≡ −q (mod p) by meeting in the middle. The
+// primes of q go into two groups, q = q_A·q_B; a divisor is α·β with α | q_A²
+// and β = q_B²/β' for some β' | q_B². Multiplied through by β'/q_B,
+// α·β ≡ −q becomes α·q_B ≡ −q_A·β' (mod p): no inverse modulo p. The β' are
+// filed by −q_A·β' mod p, each α looks up α·q_B mod p. The solutions are
+// closed under u ↔ q²/u, which maps α to q_A²/α: only the α up to q_A are
+// looked up, and each match (α, β') stands for α·q_B²/β' and for
+// (q_A²/α)·β', whose product is q²; the window, within [1, q], takes the one
+// up to q. Costs about τ_A/2 + τ_B steps instead of the τ/2 of the window.
 void DeuxTermes::rencontre_mot() {
   const std::size_t k = premiers_mot_.size();
+  if (!groupes_prets_) {  // the strategy was forced: no estimate made the split
+    unsigned nombres[premiers_par_mot] = {};
+    for (std::size_t j = 0; j < k; ++j) nombres[j] = puissances_[j] + 1;
+    std::tie(tau_a_, tau_b_) = repartir(k, nombres, groupes_);
+  }
+  u64 q_a = 1;
+  for (std::size_t j = 0; j < k; ++j)
+    if (groupes_[j] == 0)
+      for (unsigned e = 0; e < puissances_[j] / 2; ++e) q_a *= premiers_mot_[j];
+  const u64 q_b = q_ / q_a;
+  // β' <= q_B², in a word unless q_B passes 2^32.
+  if (q_b >> 32 == 0)
+    rencontre_groupes(q_a, q_b, betas_);
+  else
+    rencontre_groupes(q_a, q_b, grands_betas_);
+}
+
+template <class V>
+void DeuxTermes::rencontre_groupes(u64 q_a, u64 q_b, std::vector<V>& betas_v) {
   const Modulo mod(p_);
-  const u64 q_mod_p = mod.reduire(q_);
-  const u64 cible = q_mod_p == 0 ? 0 : p_ - q_mod_p;
-  const u64 cible_pre = mod.shoup(cible);
-
-  unsigned nombres[premiers_par_mot] = {};
-  for (std::size_t j = 0; j < k; ++j) nombres[j] = puissances_[j] + 1;
-  int groupes[premiers_par_mot];
-  const auto [tau_a, tau_b] = repartir(k, nombres, groupes);
-
-  // Each prime's residue, inverted for the first group: the products of the
-  // residues so far, one inverse of them all, then each inverse peeled off.
-  u64 facteurs[premiers_par_mot], cumuls[premiers_par_mot];
-  u64 cumul = 1;
-  for (std::size_t j = 0; j < k; ++j) {
-    facteurs[j] = mod.reduire(premiers_mot_[j]);
-    if (groupes[j] == 0) {
-      cumuls[j] = cumul;
-      cumul = mod.produit(cumul, facteurs[j]);
-    }
-  }
-  // The primes of q are prime to p; modulo 1, which only tests ask for, all is 0.
-  u64 inverse = p_ == 1 ? 0 : n_invmod(cumul, p_);
-  for (std::size_t j = k; j-- > 0;) {
-    if (groupes[j] != 0) continue;
-    const u64 facteur = facteurs[j];
-    facteurs[j] = mod.produit(inverse, cumuls[j]);
-    inverse = mod.produit(inverse, facteur);
-  }
-
-  // Divisors of each group up to haut, with their residue mod p (the inverse
-  // residue for the first group).
-  const u64 haut = haut_;
-  auto lister = [&](int g, std::size_t taille, std::vector<u64>& valeurs, std::vector<u64>& residus) {
-    if (valeurs.size() < taille) {
-      valeurs.resize(taille);
-      residus.resize(taille);
-    }
-    u64* const v = valeurs.data();
-    u64* const res = residus.data();
-    const u64 modulo = p_, plafond = haut;  // locals: the stores below cannot touch them
-    v[0] = 1;
-    res[0] = mod.reduire(1);
+  const std::size_t k = premiers_mot_.size();
+  // A group's divisors up to `plafond`, each with its key, `depart` times
+  // its residue mod p.
+  auto lister = [&](int g, u128 plafond, u64 depart, auto* valeurs, u64* cles) {
+    using Valeur = std::remove_reference_t<decltype(valeurs[0])>;
+    const u64 modulo = p_;  // a local: the stores below cannot touch it
+    valeurs[0] = 1;
+    cles[0] = depart;
     std::size_t n = 1;
     for (std::size_t j = 0; j < k; ++j) {
-      if (groupes[j] != g) continue;
+      if (groupes_[j] != g) continue;
       const u64 pr = premiers_mot_[j];
-      const u64 facteur = facteurs[j];
+      const u64 facteur = mod.reduire(pr);
       const u64 facteur_pre = mod.shoup(facteur);  // p < 2^62, as Shoup's product needs
       const unsigned puissance = puissances_[j];
       const std::size_t deja = n;
       for (std::size_t l = 0; l < deja; ++l) {
-        u64 u = v[l], r = res[l];
+        Valeur u = valeurs[l];
+        u64 r = cles[l];
         for (unsigned e = 0; e < puissance; ++e) {
-          if (__builtin_mul_overflow(u, pr, &u) || u > plafond) break;
+          const u128 suivant = static_cast<u128>(u) * pr;  // α·pr < 2^124, β'·pr <= q_B²
+          if (suivant > plafond) break;
+          u = static_cast<Valeur>(suivant);
           r = n_mulmod_shoup(facteur, r, facteur_pre, modulo);
-          v[n] = u;
-          res[n] = r;
+          valeurs[n] = u;
+          cles[n] = r;
           ++n;
         }
       }
     }
     return n;
   };
-  const std::size_t na = lister(0, tau_a, alphas_, inverses_alpha_);
-  const std::size_t nb = lister(1, tau_b, betas_, residus_beta_);
+  if (alphas_.size() < tau_a_) {
+    alphas_.resize(tau_a_);
+    cles_alpha_.resize(tau_a_);
+  }
+  if (betas_v.size() < tau_b_) {
+    betas_v.resize(tau_b_);
+    cles_beta_.resize(tau_b_);
+  }
+  const u64 q_a_mod_p = mod.reduire(q_a);
+  const std::size_t na = lister(0, q_a, mod.reduire(q_b), alphas_.data(), cles_alpha_.data());
+  const std::size_t nb =
+      lister(1, ~u128{0}, q_a_mod_p == 0 ? 0 : p_ - q_a_mod_p, betas_v.data(), cles_beta_.data());
 
-  // The β filed by residue in chains from a table of about 2·nb heads, and
-  // marked in a bit filter 32 times as wide: most look-ups miss, and the
-  // filter tells so without the branch on the chain, hard to predict.
+  const u64 bas = bas_, haut = haut_;
+  const u128 q_b2 = static_cast<u128>(q_b) * q_b, q_a2 = static_cast<u128>(q_a) * q_a;
+  const u64* const alphas = alphas_.data();
+  const u64* const cles_alpha = cles_alpha_.data();
+  const V* const betas = betas_v.data();
+  const u64* const cles_beta = cles_beta_.data();
+  // α·q_B²/β' <= q exactly when α·q_B <= q_A·β'. At α = q_A the other one
+  // is the match with q_B²/β', found on its own.
+  const auto apparier = [&](std::size_t l, std::size_t m) {
+    const u64 alpha = alphas[l];
+    const V beta_prime = betas[m];
+    u128 u;
+    if (static_cast<u128>(alpha) * q_b <= static_cast<u128>(q_a) * beta_prime)
+      u = alpha * (q_b2 >> 64 == 0 ? static_cast<u64>(q_b2) / beta_prime : q_b2 / beta_prime);
+    else if (alpha != q_a)
+      u = (q_a2 >> 64 == 0 ? static_cast<u64>(q_a2) / alpha : q_a2 / alpha) * beta_prime;
+    else
+      return;
+    if (u >= bas && u <= haut) diviseurs_mot_.push_back(static_cast<u64>(u));
+  };
+
+  if (p_ <= rencontre_directe) {
+    // A bit per residue, cleared again at the end: a look-up that hits
+    // has a match, found among the β' (two or so per problem).
+    if (presents_.size() < (p_ >> 6) + 1) presents_.resize((p_ >> 6) + 1);
+    u64* const presents = presents_.data();
+    for (std::size_t m = 0; m < nb; ++m) presents[cles_beta[m] >> 6] |= u64{1} << (cles_beta[m] & 63);
+    for (std::size_t l = 0; l < na; ++l) {
+      const u64 cle = cles_alpha[l];
+      if ((presents[cle >> 6] >> (cle & 63) & 1) == 0) continue;
+      for (std::size_t m = 0; m < nb; ++m)
+        if (cles_beta[m] == cle) apparier(l, m);
+    }
+    for (std::size_t m = 0; m < nb; ++m) presents[cles_beta[m] >> 6] = 0;
+    return;
+  }
+
+  // Beyond, the β' are filed by key in chains from a table of about 2·nb
+  // heads, and marked in a bit filter 32 times as wide: most look-ups miss,
+  // and the filter tells so without the branch on the chain, hard to predict.
   const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(2 * nb - 1)));
   const unsigned decalage = 64 - (bits + 5);  // the filter's index from the top bits of the hash
   const auto hache = [decalage](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> decalage); };
@@ -652,27 +694,18 @@ void DeuxTermes::rencontre_mot() {
   std::int32_t* const table = table_.data();
   std::int32_t* const suivant = suivant_.data();
   u64* const filtre = filtre_.data();
-  const u64* const residus = residus_beta_.data();
-  const u64 modulo = p_;
-  for (std::size_t l = 0; l < nb; ++l) {
-    const std::size_t f = hache(residus[l]);
+  for (std::size_t m = 0; m < nb; ++m) {
+    const std::size_t f = hache(cles_beta[m]);
     filtre[f >> 6] |= u64{1} << (f & 63);
-    suivant[l] = table[f >> 5];
-    table[f >> 5] = static_cast<std::int32_t>(l);
+    suivant[m] = table[f >> 5];
+    table[f >> 5] = static_cast<std::int32_t>(m);
   }
-  const u64 bas = bas_;
-  const u64* const alphas = alphas_.data();
-  const u64* const inverses = inverses_alpha_.data();
-  const u64* const betas = betas_.data();
   for (std::size_t l = 0; l < na; ++l) {
-    const u64 voulu = n_mulmod_shoup(cible, inverses[l], cible_pre, modulo);
-    const std::size_t f = hache(voulu);
+    const u64 cle = cles_alpha[l];
+    const std::size_t f = hache(cle);
     if ((filtre[f >> 6] >> (f & 63) & 1) == 0) continue;
-    for (std::int32_t m = table[f >> 5]; m >= 0; m = suivant[m]) {
-      if (residus[m] != voulu) continue;
-      const u128 u = static_cast<u128>(alphas[l]) * betas[m];
-      if (u >= bas && u <= haut) diviseurs_mot_.push_back(static_cast<u64>(u));
-    }
+    for (std::int32_t m = table[f >> 5]; m >= 0; m = suivant[m])
+      if (cles_beta[m] == cle) apparier(l, static_cast<std::size_t>(m));
   }
 }
 

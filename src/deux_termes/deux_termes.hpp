@@ -51,6 +51,9 @@ constexpr std::uint64_t essais_par_question = 1 << 16;
 
 class DeuxTermes {
  public:
+  // A q below 2^62 has at most 15 distinct primes (2·3·…·53 passes 2^64).
+  static constexpr std::size_t premiers_par_mot = 15;
+
   // `questions`: values of a tried between two questions to the receiver.
   explicit DeuxTermes(Reglage reglage = {}, std::uint64_t questions = essais_par_question)
       : reglage_(reglage), questions_(questions) {}
@@ -94,7 +97,7 @@ class DeuxTermes {
 
   bool choisir() const;
   bool trouver(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur);
-  bool diviseurs_moins_chers(const Factorisation& f) const;
+  bool diviseurs_moins_chers(const Factorisation& f);
   void etroit_mot();
   void etroit_grand(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max);
 
@@ -104,6 +107,8 @@ class DeuxTermes {
   bool fenetre_mot(bool rencontre);
   void generer_mot(std::size_t i, u64 u);
   void rencontre_mot();
+  template <class V>
+  void rencontre_groupes(u64 q_a, u64 q_b, std::vector<V>& betas);
   bool convient_mot(u64 a, u128 b) const;
   bool emettre_mot(u64 a, u128 b);
   void noter_mot(u64 a, u128 b);
@@ -144,7 +149,14 @@ class DeuxTermes {
   std::vector<u64> seuils_, plafonds_;
   // Closed form: each prime's exponent in S spans this many steps above its lowest.
   std::vector<unsigned> etendues_;
-  std::vector<u64> alphas_, inverses_alpha_, betas_, residus_beta_;
+  std::vector<u64> alphas_, cles_alpha_, betas_, cles_beta_;
+  std::vector<u128> grands_betas_;  // the β' when q_B passes 2^32
+  std::vector<u64> presents_;       // a bit per residue, all clear between problems
+  // The meet-in-the-middle's two groups of primes, when the cost estimate
+  // has made them for this problem.
+  bool groupes_prets_ = false;
+  int groupes_[premiers_par_mot];
+  u64 tau_a_ = 0, tau_b_ = 0;
   std::vector<std::int32_t> table_, suivant_;
   std::vector<u64> filtre_;
   Multiple multiple_p_;
