@@ -109,12 +109,18 @@ struct Modulo {
 // prime j brings (its exponent in q² plus one); groupes[j], when asked for,
 // receives its group, 0 or 1. Returns the two groups' counts.
 std::pair<u64, u64> repartir(std::size_t k, const unsigned* nombres, int* groupes) {
+  // Most primes of q are there once, count 3, and come last as they are:
+  // only the others are sorted.
   std::size_t ordre[DeuxTermes::premiers_par_mot];
+  std::size_t n = 0;
   for (std::size_t j = 0; j < k; ++j) {
-    std::size_t l = j;
+    if (nombres[j] <= 3) continue;
+    std::size_t l = n++;
     for (; l > 0 && nombres[ordre[l - 1]] < nombres[j]; --l) ordre[l] = ordre[l - 1];
     ordre[l] = j;
   }
+  for (std::size_t j = 0; j < k; ++j)
+    if (nombres[j] <= 3) ordre[n++] = j;
   u64 tau_a = 1, tau_b = 1;
   for (std::size_t i = 0; i < k; ++i) {
     const std::size_t j = ordre[i];

@@ -133,8 +133,6 @@ void Factorisation::preparer(std::size_t j) const {
   }
 }
 
-void Factorisation::ajouter(ulong p, ulong e) { fmpz_set_ui(place(e), p); }
-
 void Factorisation::ajouter(const fmpz* p, ulong e) { fmpz_set(place(e), p); }
 
 Factoriseur::Factoriseur(Patience* patience) : patience_(patience) {
@@ -165,14 +163,39 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
   const fmpz vv = *v.get();
   if (COEFF_IS_MPZ(vv)) return factoriser_par(v, connus, f, a_tout_prix);
   abandonnee_ = false;
-  ulong reste = diviser_par(static_cast<ulong>(vv), connus, f);
+  // x's primes: the sieve's, then what they leave of x, 1 or a prime.
+  ulong premiers_x[Crible::premiers_au_plus + 1], exposants_x[Crible::premiers_au_plus + 1];
   unsigned nombre;
   const std::uint16_t* premiers = crible.premiers(x, nombre);
-  for (unsigned j = 0; j < nombre && reste > 1; ++j) {
-    if (const ulong e = retirer(reste, Multiple(premiers[j])); e > 0) f.ajouter(premiers[j], e);
+  ulong reste_x = x;
+  for (unsigned j = 0; j < nombre; ++j) {
+    premiers_x[j] = premiers[j];
+    exposants_x[j] = retirer(reste_x, Multiple(premiers[j]));
   }
-  // What is left divides the part of x past √x's sieve: 1 or a prime.
-  if (reste > 1) f.ajouter(reste, 1);
+  if (reste_x > 1) {
+    premiers_x[nombre] = reste_x;
+    exposants_x[nombre++] = 1;
+  }
+  // v = q·x/g with g made of primes of both: a known prime that does not
+  // divide x keeps its exponent in q, one that does is divided out of v,
+  // and a prime of x alone keeps its exponent in x.
+  f.vider();
+  for (std::size_t j = 0; j < connus.nombre; ++j) {
+    const Entier& pj = connus.premiers[j];
+    if (!pj.est_mot()) continue;  // not a prime of v, a word
+    const ulong premier = pj.mot();
+    unsigned i = 0;
+    while (i < nombre && premiers_x[i] != premier) ++i;
+    if (i == nombre) {
+      f.ajouter(premier, connus.exposants[j]);
+      continue;
+    }
+    exposants_x[i] = 0;  // done here
+    ulong reste = static_cast<ulong>(vv);
+    if (const ulong e = retirer(reste, connus.multiple(j)); e > 0) f.ajouter(premier, e);
+  }
+  for (unsigned i = 0; i < nombre; ++i)
+    if (exposants_x[i] > 0) f.ajouter(premiers_x[i], exposants_x[i]);
   return true;
 }
 

@@ -28,7 +28,17 @@ struct Factorisation {
     nombre = n;
     if (multiples_prets_ > n) multiples_prets_ = n;
   }
-  void ajouter(ulong p, ulong e);
+  // A word prime: written in place when the entry exists and holds no mpz,
+  // as it mostly does once warm; the level above the two-term solver adds
+  // several per value.
+  void ajouter(ulong p, ulong e) {
+    if (nombre < premiers.size() && p <= COEFF_MAX && !COEFF_IS_MPZ(*premiers[nombre].get())) {
+      *premiers[nombre].get() = static_cast<fmpz>(p);
+      exposants[nombre++] = e;
+      return;
+    }
+    fmpz_set_ui(place(e), p);
+  }
   void ajouter(const fmpz* p, ulong e);
 
   // The test of divisibility by premiers[j], a word, set up on first use and
@@ -73,9 +83,10 @@ class Factoriseur {
   // patience (false, and `abandonnee()` true until the next call).
   bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
 
-  // The same when the primes of v are those of `connus` and those of x, a
-  // value the sieve covers: the part of v the known primes leave divides x,
-  // so the sieve's primes of x and then at most one prime finish it.
+  // The same when v = q·x/g: `connus` the whole factorisation of q, x a
+  // value the sieve covers, g made of primes of both q and x, as when p/q −
+  // 1/x is brought to lowest terms. x's primes come from the sieve, and only
+  // those of both q and x are divided out of v.
   bool factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
                       Factorisation& f, bool a_tout_prix = false);
 
