@@ -138,12 +138,26 @@ bool Parcours::passes_mot(unsigned& avant_controle) {
   Niveau& v = niveaux_[j];
   const u64 p = niveaux_[j - 1].p.mot(), q = niveaux_[j - 1].q.mot(), bas = Min_[j].mot();
   u64 x = x_[j].mot();
+  const Niveau& dessus = niveaux_[j - 1];
   for (;;) {
     // p/q − 1/x in lowest terms. p/q being in lowest terms, a prime of both
     // p·x − q and q·x divides h = gcd(q, x), and no more often than h², so
-    // the gcd is that of p·x − q and h² <= q·x.
+    // the gcd is that of p·x − q and h² <= q·x. Once q is factored, as the
+    // solver mostly needs, that gcd comes prime by prime, each known prime
+    // tried on x by a multiplication.
     u64 pn = p * x - q, qn = q * x;
-    if (const u64 h = n_gcd(q, x); h != 1) {
+    if (dessus.etat == 1) {
+      for (std::size_t l = 0; l < dessus.f.nombre; ++l) {
+        const Multiple& m = dessus.f.multiple(l);
+        if (!m.de(x)) continue;
+        ulong dans_h = 1;  // the prime's exponent in h
+        for (u64 y = m.quotient(x); dans_h < dessus.f.exposants[l] && m.de(y); y = m.quotient(y)) ++dans_h;
+        for (ulong e = 0; e < 2 * dans_h && m.de(pn); ++e) {
+          pn = m.quotient(pn);
+          qn = m.quotient(qn);
+        }
+      }
+    } else if (const u64 h = n_gcd(q, x); h != 1) {
       const u64 g = n_gcd(pn, h * h);
       pn /= g;
       qn /= g;
