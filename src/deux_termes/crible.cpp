@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "deux_termes/divisibilite.hpp"
+
 namespace {
 
 constexpr unsigned premiers_sous_2_16 = 6542;
@@ -32,11 +34,22 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
   const std::size_t taille = static_cast<std::size_t>(haut - bas + 1);
   nombres_.assign(taille, 0);
   premiers_.resize(taille * premiers_au_plus);
+  exposants_.resize(taille * premiers_au_plus);
+  restes_.resize(taille);
+  for (std::size_t i = 0; i < taille; ++i) restes_[i] = static_cast<std::uint32_t>(bas + i);
   for (const std::uint64_t p : petits_premiers()) {
     if (p * p > haut) break;
+    // One test of divisibility by p for the whole block.
+    const Multiple multiple(p);
     for (std::uint64_t m = (bas + p - 1) / p * p; m <= haut; m += p) {
       const std::size_t i = static_cast<std::size_t>(m - bas);
-      premiers_[i * premiers_au_plus + nombres_[i]++] = static_cast<std::uint16_t>(p);
+      std::uint64_t reste = multiple.quotient(restes_[i]);
+      std::uint8_t e = 1;
+      for (; multiple.de(reste); ++e) reste = multiple.quotient(reste);
+      restes_[i] = static_cast<std::uint32_t>(reste);
+      const std::size_t place = i * premiers_au_plus + nombres_[i]++;
+      premiers_[place] = static_cast<std::uint16_t>(p);
+      exposants_[place] = e;
     }
   }
 }

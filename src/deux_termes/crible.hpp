@@ -1,6 +1,6 @@
-// The small primes of consecutive values, sieved a block at a time: the level
-// above the two-term solver runs over such values, and the denominator of each
-// new remainder takes its new primes from them.
+// The small primes of consecutive values with their exponents, sieved a block
+// at a time: the level above the two-term solver runs over such values, and
+// the denominator of each new remainder takes its new primes from them.
 #pragma once
 
 #include <cstddef>
@@ -21,16 +21,22 @@ class Crible {
   void cribler(std::uint64_t bas, std::uint64_t haut);
   bool couvre(std::uint64_t x) const { return x >= bas_ && x <= haut_; }
 
-  // The distinct primes of x up to √haut, x covered: what is left of x once
-  // they are divided out is 1 or a prime.
+  // The distinct primes of x up to √haut, x covered, and their exponents.
   const std::uint16_t* premiers(std::uint64_t x, unsigned& nombre) const {
     const std::size_t i = static_cast<std::size_t>(x - bas_);
     nombre = nombres_[i];
     return &premiers_[i * premiers_au_plus];
   }
+  const std::uint8_t* exposants(std::uint64_t x) const {
+    return &exposants_[static_cast<std::size_t>(x - bas_) * premiers_au_plus];
+  }
+  // What is left of x once they are divided out: 1 or a prime.
+  std::uint32_t reste(std::uint64_t x) const { return restes_[static_cast<std::size_t>(x - bas_)]; }
 
  private:
   std::uint64_t bas_ = 1, haut_ = 0;
   std::vector<std::uint8_t> nombres_;
   std::vector<std::uint16_t> premiers_;
+  std::vector<std::uint8_t> exposants_;
+  std::vector<std::uint32_t> restes_;
 };

@@ -167,12 +167,12 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
   ulong premiers_x[Crible::premiers_au_plus + 1], exposants_x[Crible::premiers_au_plus + 1];
   unsigned nombre;
   const std::uint16_t* premiers = crible.premiers(x, nombre);
-  ulong reste_x = x;
+  const std::uint8_t* exposants = crible.exposants(x);
   for (unsigned j = 0; j < nombre; ++j) {
     premiers_x[j] = premiers[j];
-    exposants_x[j] = retirer(reste_x, Multiple(premiers[j]));
+    exposants_x[j] = exposants[j];
   }
-  if (reste_x > 1) {
+  if (const ulong reste_x = crible.reste(x); reste_x > 1) {
     premiers_x[nombre] = reste_x;
     exposants_x[nombre++] = 1;
   }
