@@ -85,14 +85,6 @@ struct Modulo {
     (void)quotient;
     return reste >> decalage;
   }
-  // a·b mod n for a, b < n: the product shifted as n is stays below n's top word.
-  u64 produit(u64 a, u64 b) const {
-    const u128 ab = static_cast<u128>(a) * b << decalage;
-    mp_limb_t quotient, reste;
-    udiv_qrnnd_preinv(quotient, reste, static_cast<u64>(ab >> 64), static_cast<u64>(ab), normalise, reciproque);
-    (void)quotient;
-    return reste >> decalage;
-  }
   // floor(w·2^64/n) for w < n, the quotient n_mulmod_shoup wants.
   u64 shoup(u64 w) const {
     mp_limb_t quotient, reste;
