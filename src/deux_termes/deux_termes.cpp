@@ -226,23 +226,22 @@ bool DeuxTermes::factoriser_a_tout_prix() const {
 }
 
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
-  groupes_prets_ = false;
-  u64 tau = 1;
-  for (std::size_t j = 0; j < f.nombre; ++j) tau = produit_sature(tau, 2 * f.exposants[j] + 1);
-  if (reglage_.strategie != Strategie::choix) return tau <= diviseurs_au_plus;
-  if (tau > diviseurs_au_plus) return false;
-  if (mot_ && p_ >= rencontre_p_min && tau >= rencontre_tau_min) {
+  tau_ = 1;
+  for (std::size_t j = 0; j < f.nombre; ++j) tau_ = produit_sature(tau_, 2 * f.exposants[j] + 1);
+  if (tau_ > diviseurs_au_plus) return false;
+  rencontre_ = mot_ && (reglage_.strategie == Strategie::rencontre ||
+                        (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau_ >= rencontre_tau_min));
+  if (rencontre_) {
     // Met in the middle: the divisors rencontre_mot lists in its two
     // groups, which it takes from here.
     unsigned nombres[premiers_par_mot] = {};
     for (std::size_t j = 0; j < f.nombre; ++j) nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
     std::tie(tau_a_, tau_b_) = repartir(f.nombre, nombres, groupes_);
-    groupes_prets_ = true;
-    const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
-    return static_cast<u128>((tau + 1) / 2) * cout_diviseur < essais ||
-           cout_rencontre_appel + static_cast<u128>((tau_a_ + 1) / 2 + tau_b_) * cout_rencontre < essais;
   }
-  return static_cast<u128>((tau + 1) / 2) * cout_diviseur < static_cast<u128>(valeurs_) * cout_essai;
+  if (reglage_.strategie != Strategie::choix) return true;
+  const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
+  return static_cast<u128>((tau_ + 1) / 2) * cout_diviseur < essais ||
+         (rencontre_ && cout_rencontre_appel + static_cast<u128>((tau_a_ + 1) / 2 + tau_b_) * cout_rencontre < essais);
 }
 
 bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
@@ -349,13 +348,9 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
     premiers_mot_[j] = f.premiers[j].mot();
     puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
   }
-  u64 tau = 1;  // at most diviseurs_au_plus here
-  for (std::size_t j = 0; j < k; ++j) tau *= puissances_[j] + 1;
-  const bool rencontre = reglage_.strategie == Strategie::rencontre ||
-                         (reglage_.strategie == Strategie::choix && p_ >= rencontre_p_min && tau >= rencontre_tau_min);
   // Walking the divisors, large primes first: the bounds then cut whole
-  // subtrees early. Meeting in the middle orders them its own way.
-  if (!rencontre) {
+  // subtrees early. Meeting in the middle keeps the order of its split.
+  if (!rencontre_) {
     for (std::size_t j = 1; j < k; ++j)
       for (std::size_t l = j; l > 0 && premiers_mot_[l - 1] < premiers_mot_[l]; --l) {
         std::swap(premiers_mot_[l - 1], premiers_mot_[l]);
@@ -364,7 +359,7 @@ bool DeuxTermes::diviseurs_mot(const Factorisation& f) {
   }
   if (compte_ && p_ == 1 && forme_close_mot()) return true;
   multiple_p_ = Multiple(p_);
-  if (rencontre || (tau + 1) / 2 <= questions_) return fenetre_mot(rencontre);
+  if (rencontre_ || (tau_ + 1) / 2 <= questions_) return fenetre_mot(rencontre_);
   // A long window, in pieces from the top, each the lower half of the one
   // above, with a question between two pieces: it can be cut there.
   const u64 bas = bas_;
@@ -576,11 +571,6 @@ void DeuxTermes::generer_mot(std::size_t i, u64 u) {
 // up to q. Costs about τ_A/2 + τ_B steps instead of the τ/2 of the window.
 void DeuxTermes::rencontre_mot() {
   const std::size_t k = premiers_mot_.size();
-  if (!groupes_prets_) {  // the strategy was forced: no estimate made the split
-    unsigned nombres[premiers_par_mot] = {};
-    for (std::size_t j = 0; j < k; ++j) nombres[j] = puissances_[j] + 1;
-    std::tie(tau_a_, tau_b_) = repartir(k, nombres, groupes_);
-  }
   u64 q_a = 1;
   for (std::size_t j = 0; j < k; ++j)
     if (groupes_[j] == 0)
@@ -642,7 +632,8 @@ void DeuxTermes::rencontre_groupes(u64 q_a, u64 q_b, std::vector<V>& betas_v) {
       lister(1, ~u128{0}, q_a_mod_p == 0 ? 0 : p_ - q_a_mod_p, betas_v.data(), cles_beta_.data());
 
   const u64 bas = bas_, haut = haut_;
-  const u128 q_b2 = static_cast<u128>(q_b) * q_b, q_a2 = static_cast<u128>(q_a) * q_a;
+  const V q_b2 = static_cast<V>(static_cast<u128>(q_b) * q_b);  // V holds every β', so q_B² too
+  const u128 q_a2 = static_cast<u128>(q_a) * q_a;
   const u64* const alphas = alphas_.data();
   const u64* const cles_alpha = cles_alpha_.data();
   const V* const betas = betas_v.data();
@@ -654,7 +645,7 @@ void DeuxTermes::rencontre_groupes(u64 q_a, u64 q_b, std::vector<V>& betas_v) {
     const V beta_prime = betas[m];
     u128 u;
     if (static_cast<u128>(alpha) * q_b <= static_cast<u128>(q_a) * beta_prime)
-      u = alpha * (q_b2 >> 64 == 0 ? static_cast<u64>(q_b2) / beta_prime : q_b2 / beta_prime);
+      u = alpha * static_cast<u128>(q_b2 / beta_prime);
     else if (alpha != q_a)
       u = (q_a2 >> 64 == 0 ? static_cast<u64>(q_a2) / alpha : q_a2 / alpha) * beta_prime;
     else

@@ -152,9 +152,10 @@ class DeuxTermes {
   std::vector<u64> alphas_, cles_alpha_, betas_, cles_beta_;
   std::vector<u128> grands_betas_;  // the β' when q_B passes 2^32
   std::vector<u64> presents_;       // a bit per residue, all clear between problems
-  // The meet-in-the-middle's two groups of primes, when the cost estimate
-  // has made them for this problem.
-  bool groupes_prets_ = false;
+  // What the cost estimate found for the problem's divisors: τ(q²), whether
+  // they meet in the middle, and then its two groups of primes.
+  u64 tau_ = 0;
+  bool rencontre_ = false;
   int groupes_[premiers_par_mot];
   u64 tau_a_ = 0, tau_b_ = 0;
   std::vector<std::int32_t> table_, suivant_;

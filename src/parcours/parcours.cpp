@@ -136,9 +136,9 @@ bool Parcours::en_mots() const {
 bool Parcours::passes_mot(unsigned& avant_controle) {
   const std::size_t j = n_ - 2;
   Niveau& v = niveaux_[j];
-  const u64 p = niveaux_[j - 1].p.mot(), q = niveaux_[j - 1].q.mot(), bas = Min_[j].mot();
-  u64 x = x_[j].mot();
   const Niveau& dessus = niveaux_[j - 1];
+  const u64 p = dessus.p.mot(), q = dessus.q.mot(), bas = Min_[j].mot();
+  u64 x = x_[j].mot();
   for (;;) {
     // p/q − 1/x in lowest terms. p/q being in lowest terms, a prime of both
     // p·x − q and q·x divides h = gcd(q, x), and no more often than h², so
