@@ -49,8 +49,16 @@ struct Lancement {
   bool tue = false;  // ended by the signal, not by itself
 };
 
+// A write that shows work this run has finished and that a resume keeps: the
+// calculation still going, with passes of finished units counted.
+bool montre_du_travail_fini(const std::string& texte) {
+  return texte.find("etat : en_cours") != std::string::npos && chiffre(texte, "passes de ce lancement") > 0;
+}
+
 // Runs the binary with the file; when `ecritures` > 0, sends `signal` once
-// the file has been replaced that many times (each write is a new inode).
+// the file has been replaced that many times (each write is a new inode) by
+// a version that shows finished work: a kill on the first write could come
+// before any unit has finished, and the resume would rightly redo it all.
 Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal) {
   const FichierEntree entree(rep), sortie(""), erreurs("");
   int lecture = -1;
@@ -63,8 +71,8 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
     const ino_t i = inoeud(fichier);
     if (i != 0 && i != vu) {
       vu = i;
-      if (++faites == ecritures) {
-        l.tue = lire_fichier(fichier.c_str()).find("etat : en_cours") != std::string::npos;
+      if (montre_du_travail_fini(lire_fichier(fichier.c_str())) && ++faites == ecritures) {
+        l.tue = true;
         kill(pid, signal);
         break;
       }
@@ -94,7 +102,9 @@ const std::string plus_petit_ordre = "0\n0\n1\n1\n2\n1\n0\n68\n0\n0\n0\n0\n";
 
 class Reprise : public ::testing::TestWithParam<Calcul> {
  protected:
-  void SetUp() override { setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1); }
+  // A write every few milliseconds: a calculation of a second shows hundreds,
+  // so that every kill finds one that shows finished work, however fast.
+  void SetUp() override { setenv("EGYPTIENS_REPRISE_PERIODE_MS", "5", 1); }
 };
 
 TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
@@ -109,21 +119,23 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
     unlink(f.c_str());
   }
   ASSERT_GT(passes_entieres, 0u);
-  // Writes of the file seen before each SIGKILL, one run after the other.
+  // Writes of the file seen before each SIGKILL, one run after the other. A
+  // resumed run may end before its kill, leaving a finished file that the next
+  // run replaces by a fresh start: the last run does less than the whole work
+  // only when the file it starts from holds an unfinished calculation.
   bool un_tue = false;
   for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
     const std::string f = chemin_fichier();
-    bool tue = false;
-    for (const int m : moments) tue |= lancer_avec(f, rep, m, SIGKILL).tue;
+    for (const int m : moments) un_tue |= lancer_avec(f, rep, m, SIGKILL).tue;
+    const bool inacheve = lire_fichier(f.c_str()).find("etat : en_cours") != std::string::npos;
     const Lancement fin = lancer_avec(f, rep, 0, 0);
     EXPECT_EQ(fin.statut, 0);
     EXPECT_EQ(fin.sortie, reference);
     const std::string texte = lire_fichier(f.c_str());
     EXPECT_NE(texte.find("etat : fini"), std::string::npos);
-    if (tue) {
+    if (inacheve) {
       EXPECT_LT(chiffre(texte, "passes de ce lancement"), passes_entieres) << moments.size();
     }
-    un_tue |= tue;
     unlink(f.c_str());
   }
   EXPECT_TRUE(un_tue) << "every calculation ended before it could be killed";
