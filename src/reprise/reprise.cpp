@@ -155,9 +155,12 @@ EtatReprise Reprise::etat(const Calcul& k) const {
 
 void Reprise::ecrire(EtatReprise& e) {
   e.sortie = sortie_;
-  dernier_ms_ = horloge_ms();
   std::string erreur;
-  if (!remplacer(chemin_, ecrire_reprise(e), erreur) && !erreur_dite_) {
+  const bool ecrit = remplacer(chemin_, ecrire_reprise(e), erreur);
+  // The period runs from the end of a write: a write slower than the period
+  // (a large file, a slow disk) would otherwise leave the join writing only.
+  dernier_ms_ = horloge_ms();
+  if (!ecrit && !erreur_dite_) {
     erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : écriture impossible (" << erreur
              << ") ; le calcul continue\n";
     erreurs_.flush();
