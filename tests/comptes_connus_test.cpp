@@ -70,10 +70,10 @@ TEST_P(ComptesConnus, ChaqueReglageDonneLeCompte) {
     const char* nom;
   } reglages[] = {{Methode::rapide, "rapide"},
                   {Methode::reference, "reference"},
-                  {Reglage{Strategie::essais}, "essais"},
-                  {Reglage{Strategie::diviseurs}, "diviseurs"},
-                  {Reglage{Strategie::rencontre}, "rencontre"},
-                  {Reglage{Strategie::choix, true}, "grands"},
+                  {Reglage{.strategie = Strategie::essais}, "essais"},
+                  {Reglage{.strategie = Strategie::diviseurs}, "diviseurs"},
+                  {Reglage{.strategie = Strategie::rencontre}, "rencontre"},
+                  {Reglage{.grands = true}, "grands"},
                   {paralleles, "3_fils_petites_unites"}};
   for (const auto& r : reglages) EXPECT_EQ(compter(GetParam(), r.moteur), GetParam().attendu) << r.nom;
 }
