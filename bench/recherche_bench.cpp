@@ -20,8 +20,8 @@ enum class Comparee { rapide, reference, sans_elagage, avant };
 Moteur moteur_de(Comparee c) {
   switch (c) {
     case Comparee::reference: return Methode::reference;
-    case Comparee::sans_elagage: return Reglage{Strategie::choix, false, false};
-    case Comparee::avant: return Reglage{Strategie::choix, false, true, false, false};
+    case Comparee::sans_elagage: return Reglage{.elagage = false};
+    case Comparee::avant: return Reglage{.compter = false, .crible = false};
     case Comparee::rapide: break;
   }
   return Methode::rapide;

@@ -70,9 +70,13 @@ void verifier(const Probleme& c) {
   d.Parite = c.parite;
   d.M = Entier(c.M);
   const Entier p(c.p), q(c.q), Min(c.Min), Max(c.Max);
-  const Reglage reglages[] = {Reglage{}, Reglage{Strategie::essais}, Reglage{Strategie::diviseurs},
-                              Reglage{Strategie::rencontre}, Reglage{Strategie::choix, true},
-                              Reglage{Strategie::diviseurs, true}, Reglage{Strategie::choix, false, false}};
+  const Reglage reglages[] = {Reglage{},
+                              Reglage{.strategie = Strategie::essais},
+                              Reglage{.strategie = Strategie::diviseurs},
+                              Reglage{.strategie = Strategie::rencontre},
+                              Reglage{.grands = true},
+                              Reglage{.strategie = Strategie::diviseurs, .grands = true},
+                              Reglage{.elagage = false}};
   Factoriseur facteurs;
   Factorisation f;
   ASSERT_TRUE(facteurs.factoriser(q, f));
@@ -196,8 +200,8 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
             d.Parite = c.parite;
             d.M = Entier(c.M);
             const auto reference = solutions(Entier(p), Entier(q), Entier(c.Min), Entier(c.Max), d, pas(c), f,
-                                             Reglage{Strategie::diviseurs});
-            for (const Reglage r : {Reglage{Strategie::rencontre}, Reglage{}})
+                                             Reglage{.strategie = Strategie::diviseurs});
+            for (const Reglage r : {Reglage{.strategie = Strategie::rencontre}, Reglage{}})
               EXPECT_EQ(solutions(Entier(p), Entier(q), Entier(c.Min), Entier(c.Max), d, pas(c), f, r), reference)
                   << nom(c);
           }

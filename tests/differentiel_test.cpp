@@ -277,21 +277,21 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
   // divisors; without the pruning by the maximum; and listing every pair of
   // a two-term problem where the sink would take them as a count, with each
   // new remainder's denominator factored without the sieve.
-  const Reglage grands{Strategie::choix, true};
+  const Reglage grands{.grands = true};
   const Variante variantes[] = {{rapide, "rapide"},
-                                {Reglage{Strategie::essais}, "rapide_essais"},
-                                {Reglage{Strategie::diviseurs}, "rapide_diviseurs"},
-                                {Reglage{Strategie::rencontre}, "rapide_rencontre"},
+                                {Reglage{.strategie = Strategie::essais}, "rapide_essais"},
+                                {Reglage{.strategie = Strategie::diviseurs}, "rapide_diviseurs"},
+                                {Reglage{.strategie = Strategie::rencontre}, "rapide_rencontre"},
                                 {grands, "rapide_grands"},
-                                {Reglage{Strategie::diviseurs, true}, "rapide_grands_diviseurs"},
-                                {Reglage{Strategie::choix, false, false}, "rapide_sans_elagage"},
-                                {Reglage{Strategie::choix, false, true, false, false}, "rapide_sans_comptage_ni_crible"}};
+                                {Reglage{.strategie = Strategie::diviseurs, .grands = true}, "rapide_grands_diviseurs"},
+                                {Reglage{.elagage = false}, "rapide_sans_elagage"},
+                                {Reglage{.compter = false, .crible = false}, "rapide_sans_comptage_ni_crible"}};
   // Each case also runs on one of these, in turn.
   const Variante paralleles[] = {{en_parallele(Methode::rapide, 2), "rapide_2_fils"},
                                  {en_parallele(Methode::rapide, 3), "rapide_3_fils"},
                                  {en_parallele(Methode::rapide, 8), "rapide_8_fils"},
                                  {en_parallele(grands, 3), "rapide_grands_3_fils"},
-                                 {en_parallele(Reglage{Strategie::essais}, 3), "rapide_essais_3_fils"}};
+                                 {en_parallele(Reglage{.strategie = Strategie::essais}, 3), "rapide_essais_3_fils"}};
   Tirage t(graine);
   int echecs = 0;
   for (int cas = 0; cas < nombre_de_cas && echecs < 5; ++cas) {

@@ -16,13 +16,12 @@
 #include "parcours/parcours.hpp"
 #include "pilotes/atelier.hpp"
 #include "pilotes/renfort.hpp"
+#include "reprise/etat.hpp"
 #include "reprise/reprise.hpp"
 
 namespace {
 
 constexpr long long delai_avant_fils_ms = 2;
-// Orders beyond this are searched on one thread: every unit copies its prefix.
-constexpr std::size_t ordre_parallele_max = 64;
 
 class PuitsDirect final : public Puits {
  public:
@@ -102,7 +101,7 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   const unsigned ailleurs = moteur.renfort ? moteur.renfort->fils() : 0;
   // The checkpoint is taken from the parallel search's units, one thread or more.
   Reprise* const reprise = k.console.reprise;
-  const bool relais = (fils + ailleurs > 1 || reprise) && r.nn <= ordre_parallele_max;
+  const bool relais = (fils + ailleurs > 1 || reprise) && r.nn <= plus_grand_ordre_en_unites;
   std::unique_ptr<Parcours> parcours;
   try {
     parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);

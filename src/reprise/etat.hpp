@@ -3,6 +3,7 @@
 // searched that the join has not yet taken, each from its start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,11 @@
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
 #include "parcours/parcours.hpp"
+
+// The fast search cuts orders up to this into units; beyond, every unit would
+// copy a long prefix, and the order runs on one thread. No file holds units
+// of a larger order.
+constexpr std::size_t plus_grand_ordre_en_unites = 64;
 
 // A unit left. One that had finished keeps what it found, what the join has
 // not taken yet: it cannot be run again from its start, since the rest of a

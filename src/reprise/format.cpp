@@ -226,17 +226,17 @@ std::string ecrire_reprise(const EtatReprise& e) {
   return s;
 }
 
-Lecture lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourquoi) {
+LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourquoi) {
   if (!texte.starts_with(entete)) {
     pourquoi = "ce n'est pas un fichier de reprise d'egyptiens";
-    return Lecture::abimee;
+    return LectureReprise::abimee;
   }
   const std::size_t fin_entete = texte.find('\n');
   const std::string_view version = texte.substr(entete.size(), fin_entete - entete.size());
   if (version != std::to_string(version_reprise)) {
     pourquoi = "version " + std::string(version.substr(0, 20)) + " du fichier, " +
                std::to_string(version_reprise) + " attendue";
-    return Lecture::autre_version;
+    return LectureReprise::autre_version;
   }
   // The checksum line closes the file; what it covers comes before it.
   constexpr std::size_t taille_controle = cle_controle.size() + 17;
@@ -247,13 +247,13 @@ Lecture lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourqu
   if (texte.size() < taille_controle || texte.substr(debut_controle, cle_controle.size()) != cle_controle ||
       r.ptr != chiffres.data() + 16 || chiffres[16] != '\n' || fnv1a(texte.substr(0, debut_controle)) != controle) {
     pourquoi = "contenu tronqué ou modifié";
-    return Lecture::abimee;
+    return LectureReprise::abimee;
   }
   Lecteur l(texte.substr(0, debut_controle));
   l.ligne("egyptiens");  // the heading, read above
   if (!lire_corps(l, e) || l.position() != debut_controle) {
     pourquoi = "contenu illisible";
-    return Lecture::abimee;
+    return LectureReprise::abimee;
   }
-  return Lecture::bonne;
+  return LectureReprise::bonne;
 }

@@ -12,8 +12,8 @@ constexpr int version_reprise = 1;
 
 std::string ecrire_reprise(const EtatReprise& e);
 
-enum class Lecture { bonne, abimee, autre_version };
+enum class LectureReprise { bonne, abimee, autre_version };
 
 // Reads a whole file back into e; on failure, `pourquoi` says what is wrong.
 // Every size read is bounded by what is left of the text.
-Lecture lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourquoi);
+LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourquoi);

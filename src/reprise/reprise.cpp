@@ -11,8 +11,6 @@ namespace {
 // Past these, the file is not read, or no longer kept up to date.
 constexpr std::size_t plus_grand_fichier = std::size_t{1} << 30;
 constexpr std::size_t plus_grande_sortie = std::size_t{1} << 26;
-// The fast search cuts orders up to this into units.
-constexpr slong plus_grand_ordre_coupe = 64;
 
 bool memes_reponses(const Donnees& a, const Donnees& b) {
   return a.P == b.P && a.Q == b.Q && a.n == b.n && a.T == b.T && a.Parite == b.Parite && a.m == b.m &&
@@ -28,7 +26,7 @@ bool coherent(EtatReprise& e, const Donnees& d) {
   if (e.n < 2 || (d.n != 0 && e.n != d.n) || e.sol < 0 || e.sol0 < 0 || e.sol0 > e.sol) return false;
   if (e.derniere && !une_ligne(*e.derniere)) return false;
   if (!e.dans_l_ordre) return e.unites.empty() && !e.derniere && e.passes_ordre == 0;
-  if (e.n > plus_grand_ordre_coupe) return false;
+  if (e.n > static_cast<slong>(plus_grand_ordre_en_unites)) return false;
   const std::size_t n = *e.n.en_taille();
   const ulong z = d.Parite != 0 ? 2 : 1;
   for (UniteReprise& u : e.unites) {
@@ -81,13 +79,13 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   } else {
     std::string pourquoi;
     switch (lire_reprise(texte, e, pourquoi)) {
-      case Lecture::abimee:
+      case LectureReprise::abimee:
         refuser("abîmé (" + pourquoi + ")");
         return Debut::refuse;
-      case Lecture::autre_version:
+      case LectureReprise::autre_version:
         refuser("d'une autre version (" + pourquoi + ")");
         return Debut::refuse;
-      case Lecture::bonne:
+      case LectureReprise::bonne:
         break;
     }
     if (!e.fini) {

@@ -7,7 +7,9 @@
 
 #include <memory>
 
-void Ecriture::nombre(std::uint64_t v) {
+#include "reprise/etat.hpp"
+
+void EcritureMessage::nombre(std::uint64_t v) {
   while (v >= 0x80) {
     octet(static_cast<std::uint8_t>(v | 0x80));
     v >>= 7;
@@ -15,7 +17,7 @@ void Ecriture::nombre(std::uint64_t v) {
   octet(static_cast<std::uint8_t>(v));
 }
 
-void Ecriture::entier(const Entier& v) {
+void EcritureMessage::entier(const Entier& v) {
   const fmpz* x = v.get();
   if (!COEFF_IS_MPZ(*x)) {
     const slong s = *x;
@@ -28,17 +30,17 @@ void Ecriture::entier(const Entier& v) {
   texte(hex.get()[0] == '-' ? std::string(hex.get() + 1) : std::string(hex.get()));
 }
 
-void Ecriture::texte(const std::string& t) {
+void EcritureMessage::texte(const std::string& t) {
   nombre(t.size());
   octets_ += t;
 }
 
-std::uint8_t Lecture::octet() {
+std::uint8_t LectureMessage::octet() {
   if (p_ == fin_) throw MessageIllisible();
   return static_cast<std::uint8_t>(*p_++);
 }
 
-std::uint64_t Lecture::nombre() {
+std::uint64_t LectureMessage::nombre() {
   std::uint64_t v = 0;
   for (unsigned decalage = 0; decalage < 64; decalage += 7) {
     const std::uint8_t o = octet();
@@ -48,7 +50,7 @@ std::uint64_t Lecture::nombre() {
   throw MessageIllisible();
 }
 
-void Lecture::entier(Entier& v) {
+void LectureMessage::entier(Entier& v) {
   const std::uint8_t forme = octet();
   if (forme <= 1) {
     const std::uint64_t m = nombre();
@@ -63,27 +65,28 @@ void Lecture::entier(Entier& v) {
   if (forme == 3) fmpz_neg(v.get(), v.get());
 }
 
-void Lecture::texte(std::string& t) {
+void LectureMessage::texte(std::string& t) {
   const std::uint64_t taille = nombre();
   if (taille > static_cast<std::uint64_t>(fin_ - p_)) throw MessageIllisible();
   t.assign(p_, static_cast<std::size_t>(taille));
   p_ += taille;
 }
 
-void ecrire_ordre(Ecriture& e, const Ordre& o) {
+void ecrire_ordre(EcritureMessage& e, const Ordre& o) {
   const Donnees& d = o.d;
   for (const Entier* v : {&d.P, &d.Q, &d.n, &d.m, &d.M}) e.entier(*v);
   e.nombre(d.T);
   e.nombre(d.Parite);
   e.nombre(o.n);
   e.nombre(o.z);
-  e.nombre(static_cast<std::uint64_t>(o.reglage.strategie));
-  e.octet(o.reglage.grands);
-  e.octet(o.reglage.elagage);
-  e.octet(o.petites_unites);
+  // Every field of Reglage travels: one added there stops this from compiling
+  // until it travels too.
+  const auto& [strategie, grands, elagage, compter, crible] = o.reglage;
+  e.nombre(static_cast<std::uint64_t>(strategie));
+  for (const bool b : {grands, elagage, compter, crible, o.petites_unites}) e.octet(b);
 }
 
-OrdreRecu lire_ordre(Lecture& l) {
+OrdreRecu lire_ordre(LectureMessage& l) {
   OrdreRecu o;
   Donnees& d = o.d;
   for (Entier* v : {&d.P, &d.Q, &d.n, &d.m, &d.M}) l.entier(*v);
@@ -92,17 +95,16 @@ OrdreRecu lire_ordre(Lecture& l) {
   o.n = static_cast<std::size_t>(l.nombre());
   o.z = static_cast<unsigned>(l.nombre());
   const std::uint64_t strategie = l.nombre();
-  if (strategie > static_cast<std::uint64_t>(Strategie::rencontre) || o.n < 2 || o.n > 1 << 20 || o.z < 1 ||
-      o.z > 2)
+  if (strategie > static_cast<std::uint64_t>(Strategie::rencontre) || o.n < 2 ||
+      o.n > plus_grand_ordre_en_unites || o.z < 1 || o.z > 2)
     throw MessageIllisible();
-  o.reglage.strategie = static_cast<Strategie>(strategie);
-  o.reglage.grands = l.octet() != 0;
-  o.reglage.elagage = l.octet() != 0;
-  o.petites_unites = l.octet() != 0;
+  auto& [strategie_lue, grands, elagage, compter, crible] = o.reglage;
+  strategie_lue = static_cast<Strategie>(strategie);
+  for (bool* b : {&grands, &elagage, &compter, &crible, &o.petites_unites}) *b = l.octet() != 0;
   return o;
 }
 
-void ecrire_depart(Ecriture& e, const Depart& u) {
+void ecrire_depart(EcritureMessage& e, const Depart& u) {
   e.nombre(u.b);
   for (std::size_t j = 1; j < u.b; ++j) e.entier(u.prefixe[j]);
   for (const Entier* v : {&u.haut, &u.bas, &u.p, &u.q}) e.entier(*v);
@@ -115,9 +117,9 @@ void ecrire_depart(Ecriture& e, const Depart& u) {
   }
 }
 
-void lire_depart(Lecture& l, Depart& u) {
+void lire_depart(LectureMessage& l, Depart& u) {
   u.b = static_cast<std::size_t>(l.nombre());
-  if (u.b < 1 || u.b > 1 << 20) throw MessageIllisible();
+  if (u.b < 1 || u.b > plus_grand_ordre_en_unites) throw MessageIllisible();
   u.prefixe.resize(u.b);
   for (std::size_t j = 1; j < u.b; ++j) l.entier(u.prefixe[j]);
   for (Entier* v : {&u.haut, &u.bas, &u.p, &u.q}) l.entier(*v);
@@ -133,7 +135,7 @@ void lire_depart(Lecture& l, Depart& u) {
   }
 }
 
-void ecrire_rapport(Ecriture& e, const Rapport& r) {
+void ecrire_rapport(EcritureMessage& e, const Rapport& r) {
   e.octet(static_cast<std::uint8_t>(r.fin));
   e.texte(r.texte);
   e.nombre(r.compte);
@@ -143,7 +145,7 @@ void ecrire_rapport(Ecriture& e, const Rapport& r) {
   for (const Depart& u : r.suite) ecrire_depart(e, u);
 }
 
-Rapport lire_rapport(Lecture& l) {
+Rapport lire_rapport(LectureMessage& l) {
   Rapport r;
   const std::uint8_t fin = l.octet();
   if (fin > static_cast<std::uint8_t>(Parcours::Fin::arretee)) throw MessageIllisible();
@@ -153,7 +155,8 @@ Rapport lire_rapport(Lecture& l) {
   l.texte(r.premier);
   l.texte(r.dernier);
   const std::uint64_t suite = l.nombre();
-  if (suite > 1 << 20) throw MessageIllisible();
+  // Each unit takes ten bytes at least.
+  if (suite > l.reste() / 10) throw MessageIllisible();
   r.suite.resize(static_cast<std::size_t>(suite));
   for (Depart& u : r.suite) lire_depart(l, u);
   return r;

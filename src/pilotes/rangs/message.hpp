@@ -26,9 +26,9 @@ struct MessageIllisible : std::runtime_error {
   MessageIllisible() : std::runtime_error("message illisible") {}
 };
 
-class Ecriture {
+class EcritureMessage {
  public:
-  explicit Ecriture(Genre g) { octet(static_cast<std::uint8_t>(g)); }
+  explicit EcritureMessage(Genre g) { octet(static_cast<std::uint8_t>(g)); }
   void octet(std::uint8_t v) { octets_ += static_cast<char>(v); }
   void nombre(std::uint64_t v);
   void entier(const Entier& v);
@@ -39,14 +39,15 @@ class Ecriture {
   std::string octets_;
 };
 
-class Lecture {
+class LectureMessage {
  public:
-  Lecture(const char* debut, std::size_t taille) : p_(debut), fin_(debut + taille) {}
+  LectureMessage(const char* debut, std::size_t taille) : p_(debut), fin_(debut + taille) {}
   std::uint8_t octet();
   std::uint64_t nombre();
   void entier(Entier& v);
   void texte(std::string& t);
   bool finie() const { return p_ == fin_; }
+  std::size_t reste() const { return static_cast<std::size_t>(fin_ - p_); }
 
  private:
   const char* p_;
@@ -62,11 +63,11 @@ struct OrdreRecu {
   Reglage reglage;
   bool petites_unites = false;
 };
-void ecrire_ordre(Ecriture& e, const Ordre& o);
-OrdreRecu lire_ordre(Lecture& l);
+void ecrire_ordre(EcritureMessage& e, const Ordre& o);
+OrdreRecu lire_ordre(LectureMessage& l);
 
-void ecrire_depart(Ecriture& e, const Depart& u);
-void lire_depart(Lecture& l, Depart& u);
+void ecrire_depart(EcritureMessage& e, const Depart& u);
+void lire_depart(LectureMessage& l, Depart& u);
 
-void ecrire_rapport(Ecriture& e, const Rapport& r);
-Rapport lire_rapport(Lecture& l);
+void ecrire_rapport(EcritureMessage& e, const Rapport& r);
+Rapport lire_rapport(LectureMessage& l);

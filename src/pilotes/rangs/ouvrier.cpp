@@ -62,7 +62,7 @@ class Ouvrier {
   static void tache(void* o) { static_cast<Ouvrier*>(o)->travailler(); }
   void travailler();
   std::string executer(UniteRecue& u, std::unique_ptr<Parcours>& parcours);
-  void recevoir_unite(Lecture& l);
+  void recevoir_unite(LectureMessage& l);
   void tout_lacher();
 
   const unsigned fils_;
@@ -129,7 +129,7 @@ std::string Ouvrier::executer(UniteRecue& u, std::unique_ptr<Parcours>& parcours
     r.compte = puits.recolte.compte;
     r.premier = std::move(puits.recolte.premier);
     puits.recolte.ecrire_dernier(r.dernier);
-    Ecriture e(Genre::rapport);
+    EcritureMessage e(Genre::rapport);
     e.nombre(u.jeton);
     ecrire_rapport(e, r);
     return e.octets();
@@ -138,7 +138,7 @@ std::string Ouvrier::executer(UniteRecue& u, std::unique_ptr<Parcours>& parcours
   }
 }
 
-void Ouvrier::recevoir_unite(Lecture& l) {
+void Ouvrier::recevoir_unite(LectureMessage& l) {
   if (!ordre_) throw MessageIllisible();
   UniteRecue u;
   u.jeton = l.nombre();
@@ -182,7 +182,7 @@ int Ouvrier::servir() {
     a_envoyer.clear();
     int de = 0;
     while (recevoir(0, message, de)) {
-      Lecture l(message.data(), message.size());
+      LectureMessage l(message.data(), message.size());
       try {
         switch (static_cast<Genre>(l.octet())) {
           case Genre::ordre:
@@ -194,11 +194,11 @@ int Ouvrier::servir() {
             break;
           case Genre::arret:
             tout_lacher();
-            envoyer(0, Ecriture(Genre::acquit).octets());
+            envoyer(0, EcritureMessage(Genre::acquit).octets());
             break;
           case Genre::fin:
             tout_lacher();
-            envoyer(0, Ecriture(Genre::acquit).octets());
+            envoyer(0, EcritureMessage(Genre::acquit).octets());
             return 0;
           default:
             throw MessageIllisible();

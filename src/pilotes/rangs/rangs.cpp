@@ -79,7 +79,7 @@ void Rangs::quitter(int statut) {
 }
 
 void Rangs::ouvrir(Guichet& guichet, const Ordre& ordre) {
-  Ecriture e(Genre::ordre);
+  EcritureMessage e(Genre::ordre);
   ecrire_ordre(e, ordre);
   {
     std::lock_guard l(m_);
@@ -148,7 +148,7 @@ void Rangs::distribuer() {
     if (!ordre.empty())
       for (int r = 1; r < taille_; ++r) envois.envoyer(r, ordre);
     if (fin || fermeture) {
-      const std::string arret = Ecriture(fin ? Genre::fin : Genre::arret).octets();
+      const std::string arret = EcritureMessage(fin ? Genre::fin : Genre::arret).octets();
       for (int r = 1; r < taille_; ++r) envois.envoyer(r, arret);
       attendre_les_acquits(en_vol);
       envois.finir();
@@ -172,7 +172,7 @@ void Rangs::distribuer() {
           prets = false;
           break;
         }
-        Ecriture e(Genre::unite);
+        EcritureMessage e(Genre::unite);
         e.nombre(p->jeton);
         e.octet(p->compter);
         ecrire_depart(e, *p->depart);
@@ -182,7 +182,7 @@ void Rangs::distribuer() {
     int de = 0;
     while (recevoir(MPI_ANY_SOURCE, message, de)) {
       actif = true;
-      Lecture l(message.data(), message.size());
+      LectureMessage l(message.data(), message.size());
       try {
         const auto r = static_cast<std::size_t>(de);
         if (static_cast<Genre>(l.octet()) != Genre::rapport || en_vol[r] == 0) throw MessageIllisible();
