@@ -22,7 +22,7 @@ struct Cas {
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
 
-class SansCoupe final : public Puits {
+class SansCoupe final : public Destinataire {
  public:
   bool recevoir(const std::vector<Entier>&, bool) override { return true; }
   std::uint64_t en_bloc() override { return 0; }
@@ -56,9 +56,9 @@ TEST_P(SondeSurUnOrdre, MoyenneProcheDesPassesReelles) {
   ASSERT_GE(tout.haut, tout.bas);
 
   Parcours parcours(d, n, z, Reglage{}, passes_par_controle);
-  SansCoupe puits;
+  SansCoupe destinataire;
   std::vector<Depart> rien;
-  ASSERT_EQ(parcours.parcourir(tout, puits, rien), Parcours::Fin::epuisee);
+  ASSERT_EQ(parcours.parcourir(tout, destinataire, rien), Parcours::Fin::epuisee);
   const double exact = static_cast<double>(parcours.passes());
 
   Sonde sonde(d, n, z, Reglage{});

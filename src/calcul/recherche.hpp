@@ -8,7 +8,7 @@
 #include "arithmetique/entier.hpp"
 #include "arithmetique/rationnel.hpp"
 
-class Equipe;
+class FilsDeCalcul;
 
 struct Recherche {
   Entier n2;               // order as entered; 0 in smallest-order mode
@@ -25,7 +25,7 @@ struct Recherche {
   // seconds left, −1 until it has settled.
   double part_faite = -1;
   long long secondes_restantes = -1;
-  std::shared_ptr<Equipe> equipe;  // the calculation's threads, once a search has needed them
+  std::shared_ptr<FilsDeCalcul> fils_de_calcul;  // the calculation's threads, once a search has needed them
 
   const Entier& p() const { return reste.numerateur(); }
   const Entier& q() const { return reste.denominateur(); }

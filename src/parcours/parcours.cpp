@@ -37,8 +37,8 @@ Parcours::Parcours(const Donnees& d, std::size_t n, unsigned z, Reglage reglage,
       facteurs_(this),
       crible_(reglage.crible ? std::optional<Crible>(std::in_place) : std::nullopt) {}
 
-Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite) {
-  puits_ = &puits;
+Parcours::Fin Parcours::parcourir(const Depart& depart, Destinataire& destinataire, std::vector<Depart>& suite) {
+  destinataire_ = &destinataire;
   passes_ = 0;
   fin_ = Fin::epuisee;
   prefixe_neuf_ = true;
@@ -72,9 +72,9 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Puits& puits, std::vecto
     }
     if (--avant_controle == 0) {
       avant_controle = periode_;
-      const Puits::Suite s = puits.controle();
-      if (s == Puits::Suite::arreter) return Fin::arretee;
-      if (s == Puits::Suite::couper) {
+      const Destinataire::Suite s = destinataire.controle();
+      if (s == Destinataire::Suite::arreter) return Fin::arretee;
+      if (s == Destinataire::Suite::couper) {
         decouper(i_, x_[i_], suite);
         return Fin::coupee;
       }
@@ -236,7 +236,7 @@ bool Parcours::resoudre(std::size_t i, bool factoriser_q) {
       return false;
     }
   }
-  const std::uint64_t libres = compter_ ? puits_->en_bloc() : 0;
+  const std::uint64_t libres = compter_ ? destinataire_->en_bloc() : 0;
   if (libres >= 2) {
     // Counted; listed after all when a line to show falls inside the count.
     // A cut inside the count leaves the rest below the pairs counted so far,
@@ -252,7 +252,7 @@ bool Parcours::resoudre(std::size_t i, bool factoriser_q) {
     } else if (nombre >= 2 && nombre <= libres) {
       const bool neuf = prefixe_neuf_;
       prefixe_neuf_ = false;
-      suite = puits_->recevoir_compte(nombre, x_, neuf, a_fin_, b_fin_);
+      suite = destinataire_->recevoir_compte(nombre, x_, neuf, a_fin_, b_fin_);
       if (!suite) fin_ = Fin::arretee;
     }
     if (!fini || !suite) return false;
@@ -265,7 +265,7 @@ bool Parcours::resoudre(std::size_t i, bool factoriser_q) {
 bool Parcours::recevoir() {
   const bool neuf = prefixe_neuf_;
   prefixe_neuf_ = false;
-  if (puits_->recevoir(x_, neuf)) return true;
+  if (destinataire_->recevoir(x_, neuf)) return true;
   fin_ = Fin::arretee;
   return false;
 }
@@ -273,12 +273,13 @@ bool Parcours::recevoir() {
 // Inside a long trial of the range of a or a long window of divisors: the
 // sink may stop the unit or cut it there.
 bool Parcours::continuer() {
-  Puits::Suite s = puits_->controle();
+  Destinataire::Suite s = destinataire_->controle();
   // Inside a count, a cut is taken only while what was counted can still go
   // to the sink as one count.
-  if (s == Puits::Suite::couper && libres_ != 0 && solveur_.comptees() > libres_) s = Puits::Suite::continuer;
-  if (s == Puits::Suite::continuer) return true;
-  fin_ = s == Puits::Suite::couper ? Fin::coupee : Fin::arretee;
+  if (s == Destinataire::Suite::couper && libres_ != 0 && solveur_.comptees() > libres_)
+    s = Destinataire::Suite::continuer;
+  if (s == Destinataire::Suite::continuer) return true;
+  fin_ = s == Destinataire::Suite::couper ? Fin::coupee : Fin::arretee;
   return false;
 }
 
@@ -323,7 +324,7 @@ bool Parcours::cribler(std::size_t j) {
 // the shallowest level with several values, which holds the most work, is
 // split into pieces to make up the number.
 void Parcours::decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite) {
-  const unsigned voulus = puits_->morceaux();
+  const unsigned voulus = destinataire_->morceaux();
   unsigned restants = 0;
   std::size_t scinde = 0;  // the level to split, 0 for none
   for (std::size_t l = profond; l >= b_; --l) {

@@ -34,7 +34,7 @@ struct Depart {
 constexpr unsigned passes_par_controle = 256;
 
 // Where the expansions of a unit go, and who decides when it stops.
-class Puits {
+class Destinataire {
  public:
   enum class Suite { continuer, couper, arreter };
   // An expansion, x[1..n]; `prefixe_neuf` when x[1..n−2] differ from those
@@ -59,7 +59,7 @@ class Puits {
   virtual bool patienter() { return true; }
 
  protected:
-  ~Puits() = default;
+  ~Destinataire() = default;
 };
 
 class Parcours final : public Receveur, private Patience {
@@ -71,7 +71,7 @@ class Parcours final : public Receveur, private Patience {
 
   // Runs the unit. When the sink cuts it, `suite` receives the rest of its
   // work as units, in the order of the search.
-  Fin parcourir(const Depart& depart, Puits& puits, std::vector<Depart>& suite);
+  Fin parcourir(const Depart& depart, Destinataire& destinataire, std::vector<Depart>& suite);
 
   // The denominators of the unit being run: x[1] for the progress.
   const std::vector<Entier>& x() const { return x_; }
@@ -96,7 +96,7 @@ class Parcours final : public Receveur, private Patience {
   bool passes_mot(unsigned& avant_controle);
   bool recevoir() override;
   bool continuer() override;
-  bool patienter() override { return puits_->patienter(); }
+  bool patienter() override { return destinataire_->patienter(); }
   bool factoriser(std::size_t j, bool a_tout_prix);
   bool cribler(std::size_t j);
   void decouper(std::size_t profond, const Entier& haut, std::vector<Depart>& suite);
@@ -113,7 +113,7 @@ class Parcours final : public Receveur, private Patience {
   std::vector<Entier> x_, Min_, Max_;
   std::size_t b_ = 1, i_ = 0;
   std::uint64_t passes_ = 0;
-  Puits* puits_ = nullptr;
+  Destinataire* destinataire_ = nullptr;
   Fin fin_ = Fin::epuisee;  // how the unit ends once a pass says it is over
   bool prefixe_neuf_ = true;  // x[1..n−2] changed since the last expansion
   // The remainder at depth n − 2 is left to passes_mot, not in niveaux_.

@@ -14,8 +14,8 @@
 #include "machine/processeurs.hpp"
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
-#include "pilotes/atelier.hpp"
-#include "pilotes/renfort.hpp"
+#include "pilotes/jointure.hpp"
+#include "pilotes/autres_rangs.hpp"
 #include "reprise/etat.hpp"
 #include "reprise/reprise.hpp"
 
@@ -23,9 +23,9 @@ namespace {
 
 constexpr long long delai_avant_fils_ms = 2;
 
-class PuitsDirect final : public Puits {
+class DestinataireDirect final : public Destinataire {
  public:
-  PuitsDirect(Calcul& k, const Parcours& parcours, bool relais, bool tout_de_suite)
+  DestinataireDirect(Calcul& k, const Parcours& parcours, bool relais, bool tout_de_suite)
       : k_(k), parcours_(parcours), relais_(relais), tout_de_suite_(tout_de_suite), debut_ms_(horloge_ms()) {}
 
   bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
@@ -97,14 +97,15 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   Recherche& r = k.r;
   if (r.i == 0) return;
   // The team of an earlier order keeps its size.
-  const unsigned fils = r.equipe ? r.equipe->fils() : fils_de_la_recherche(moteur);
-  const unsigned ailleurs = moteur.renfort ? moteur.renfort->fils() : 0;
+  const unsigned fils = r.fils_de_calcul ? r.fils_de_calcul->fils() : fils_de_la_recherche(moteur);
+  const unsigned ailleurs = moteur.autres_rangs ? moteur.autres_rangs->fils() : 0;
   // The checkpoint is taken from the parallel search's units, one thread or more.
   Reprise* const reprise = k.console.reprise;
   const bool relais = (fils + ailleurs > 1 || reprise) && r.nn <= plus_grand_ordre_en_unites;
   std::unique_ptr<Parcours> parcours;
   try {
-    parcours = std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);
+    parcours =
+        std::make_unique<Parcours>(k.d, r.nn, r.z, moteur.reglage, moteur.petites_unites ? 1 : passes_par_controle);
   } catch (const std::bad_alloc&) {
     // Not enough memory for the per-level data: the plain loop needs none.
     enumerer_reference(k);
@@ -124,7 +125,7 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
     suite.passes = reprise->passes_ordre();
     coupee = true;
   } else {
-    PuitsDirect direct(k, *parcours, relais, moteur.petites_unites);
+    DestinataireDirect direct(k, *parcours, relais, moteur.petites_unites);
     std::vector<Depart> reste;
     coupee = parcours->parcourir(tout, direct, reste) == Parcours::Fin::coupee;
     if (coupee) {
@@ -137,8 +138,8 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   std::optional<std::string> derniere;
   if (coupee) {
     parcours.reset();
-    if (!r.equipe) r.equipe = std::make_shared<Equipe>(fils, !moteur.garder_les_fils);
-    derniere = chercher_en_parallele(k, moteur, *r.equipe, fils, std::move(suite));
+    if (!r.fils_de_calcul) r.fils_de_calcul = std::make_shared<FilsDeCalcul>(fils, !moteur.garder_les_fils);
+    derniere = chercher_en_parallele(k, moteur, *r.fils_de_calcul, fils, std::move(suite));
   }
   r.i = 0;
   if (derniere)

@@ -6,7 +6,7 @@
 
 #include "deux_termes/deux_termes.hpp"
 
-class Renfort;
+class AutresRangs;
 
 enum class Methode { rapide, reference };
 
@@ -22,5 +22,5 @@ struct Moteur {
   // Tests only: the threads stay with oneTBB after a calculation.
   bool garder_les_fils = false;
   // Threads outside the process that share the units: the other ranks.
-  Renfort* renfort = nullptr;
+  AutresRangs* autres_rangs = nullptr;
 };

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 #if EGYPTIENS_MPI
   Rangs rangs(argc, argv);
   if (!rangs.rang_0()) return rangs.servir();
-  moteur.renfort = rangs.renfort();
+  moteur.autres_rangs = rangs.autres_rangs();
   SortieStandard::quitter = &Rangs::quitter;
 #endif
 #if EGYPTIENS_PETITES_UNITES

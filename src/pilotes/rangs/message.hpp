@@ -10,7 +10,7 @@
 
 #include "calcul/donnees.hpp"
 #include "parcours/parcours.hpp"
-#include "pilotes/renfort.hpp"
+#include "pilotes/autres_rangs.hpp"
 
 enum class Genre : std::uint8_t {
   ordre,    // rank 0: the settings of the order whose units follow

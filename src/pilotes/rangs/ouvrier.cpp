@@ -19,10 +19,10 @@
 #include <flint/flint.h>
 
 #include "machine/horloge.hpp"
-#include "pilotes/equipe.hpp"
+#include "pilotes/fils_de_calcul.hpp"
 #include "pilotes/rangs/message.hpp"
 #include "pilotes/rangs/reseau.hpp"
-#include "pilotes/recolte.hpp"
+#include "pilotes/resultat_unite.hpp"
 
 namespace {
 
@@ -36,10 +36,10 @@ struct UniteRecue {
 
 class Ouvrier;
 
-class PuitsDistant final : public PuitsRecolte {
+class DestinataireRang final : public DestinataireUnite {
  public:
-  PuitsDistant(const Ouvrier& o, std::size_t n, bool compter, bool petites)
-      : PuitsRecolte(n, compter), o_(o), petites_(petites), debut_ms_(horloge_ms()) {}
+  DestinataireRang(const Ouvrier& o, std::size_t n, bool compter, bool petites)
+      : DestinataireUnite(n, compter), o_(o), petites_(petites), debut_ms_(horloge_ms()) {}
   Suite controle() override;
   unsigned morceaux() const override;
 
@@ -51,7 +51,7 @@ class PuitsDistant final : public PuitsRecolte {
 
 class Ouvrier {
  public:
-  explicit Ouvrier(unsigned fils) : fils_(fils), equipe_(fils, true) {}
+  explicit Ouvrier(unsigned fils) : fils_(fils), fils_de_calcul_(fils, true) {}
 
   int servir();
   bool arrete() const { return arret_.load(std::memory_order_relaxed); }
@@ -66,7 +66,7 @@ class Ouvrier {
   void tout_lacher();
 
   const unsigned fils_;
-  Equipe equipe_;
+  FilsDeCalcul fils_de_calcul_;
   std::optional<OrdreRecu> ordre_;  // the order whose units come, which they read
 
   std::mutex m_;
@@ -79,15 +79,15 @@ class Ouvrier {
   std::atomic<std::size_t> recues_{0};
 };
 
-Puits::Suite PuitsDistant::controle() {
+Destinataire::Suite DestinataireRang::controle() {
   if (o_.arrete()) return Suite::arreter;
   if (petites_ && o_.recues() < coupes_petites) return Suite::couper;
-  if (recolte.part_faite(petites_) || horloge_ms() - debut_ms_ >= tranche_ms) return Suite::couper;
+  if (resultat.part_faite(petites_) || horloge_ms() - debut_ms_ >= tranche_ms) return Suite::couper;
   return Suite::continuer;
 }
 
 // The rest of a cut unit goes back to be shared: split for this rank's threads at least.
-unsigned PuitsDistant::morceaux() const { return o_.fils(); }
+unsigned DestinataireRang::morceaux() const { return o_.fils(); }
 
 void Ouvrier::travailler() {
   std::unique_lock l(m_);
@@ -122,13 +122,13 @@ std::string Ouvrier::executer(UniteRecue& u, std::unique_ptr<Parcours>& parcours
   const unsigned periode = o.petites_unites ? 1 : passes_par_controle;
   try {
     if (!parcours) parcours = std::make_unique<Parcours>(o.d, o.n, o.z, o.reglage, periode);
-    PuitsDistant puits(*this, o.n, u.compter, o.petites_unites);
+    DestinataireRang destinataire(*this, o.n, u.compter, o.petites_unites);
     Rapport r;
-    r.fin = parcours->parcourir(u.depart, puits, r.suite);
-    r.texte = std::move(puits.recolte.texte);
-    r.compte = puits.recolte.compte;
-    r.premier = std::move(puits.recolte.premier);
-    puits.recolte.ecrire_dernier(r.dernier);
+    r.fin = parcours->parcourir(u.depart, destinataire, r.suite);
+    r.texte = std::move(destinataire.resultat.texte);
+    r.compte = destinataire.resultat.compte;
+    r.premier = std::move(destinataire.resultat.premier);
+    destinataire.resultat.ecrire_dernier(r.dernier);
     EcritureMessage e(Genre::rapport);
     e.nombre(u.jeton);
     ecrire_rapport(e, r);
@@ -149,7 +149,7 @@ void Ouvrier::recevoir_unite(LectureMessage& l) {
   file_.push_back(std::move(u));
   recues_.store(recues_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (taches_ < fils_ && taches_ < file_.size()) {
-    equipe_.lancer(&Ouvrier::tache, this);
+    fils_de_calcul_.lancer(&Ouvrier::tache, this);
     ++taches_;
   }
 }

@@ -1,4 +1,4 @@
-// Rank 0's thread `facteur` alone makes MPI calls once the dialogue runs: it
+// Rank 0's thread `distributeur` alone makes MPI calls once the dialogue runs: it
 // hands each rank as many units as it has threads, takes their reports back
 // into the join's list, and at the end of an order has every rank drop its
 // units and acknowledge, so that no message of one order meets the next.
@@ -49,12 +49,12 @@ Rangs::Rangs(int& argc, char**& argv) {
   instance = this;
   if (taille_ == 1) return;
   for (int r = 1; r < taille_; ++r) fils_ailleurs_ += fils_des_rangs_[static_cast<std::size_t>(r)];
-  facteur_ = std::thread([this] { distribuer(); });
+  distributeur_ = std::thread([this] { distribuer(); });
 }
 
 Rangs::~Rangs() {
   if (!mpi_) return;
-  if (facteur_.joinable()) finir();
+  if (distributeur_.joinable()) finir();
   instance = nullptr;
   MPI_Finalize();
 }
@@ -67,23 +67,23 @@ void Rangs::finir() {
     fin_ = true;
   }
   cv_.notify_all();
-  facteur_.join();
+  distributeur_.join();
 }
 
 void Rangs::quitter(int statut) {
   if (instance) {
-    if (instance->facteur_.joinable()) instance->finir();
+    if (instance->distributeur_.joinable()) instance->finir();
     MPI_Finalize();
   }
   std::_Exit(statut);
 }
 
-void Rangs::ouvrir(Guichet& guichet, const Ordre& ordre) {
+void Rangs::ouvrir(Preteur& preteur, const Ordre& ordre) {
   EcritureMessage e(Genre::ordre);
   ecrire_ordre(e, ordre);
   {
     std::lock_guard l(m_);
-    guichet_ = &guichet;
+    preteur_ = &preteur;
     ordre_ = e.octets();
     signal_ = true;
   }
@@ -100,10 +100,10 @@ void Rangs::signaler() {
 
 void Rangs::fermer() {
   std::unique_lock l(m_);
-  if (!guichet_) return;
+  if (!preteur_) return;
   fermeture_ = true;
   cv_.notify_all();
-  cv_.wait(l, [this] { return guichet_ == nullptr; });
+  cv_.wait(l, [this] { return preteur_ == nullptr; });
 }
 
 // Reports that come after arret are dropped; each rank's acquit is its last
@@ -128,7 +128,7 @@ void Rangs::distribuer() {
   int suivant = 1;  // the rank offered units first, in turn
   bool actif = false;  // something came or went: look again at once
   for (;;) {
-    Guichet* g;
+    Preteur* g;
     std::string ordre;
     bool fermeture, fin;
     {
@@ -139,7 +139,7 @@ void Rangs::distribuer() {
         cv_.wait_for(l, dehors > 0 ? std::chrono::microseconds(500) : std::chrono::microseconds(5000),
                      [this] { return signal_ || fermeture_ || fin_; });
       signal_ = false;
-      g = guichet_;
+      g = preteur_;
       ordre.swap(ordre_);
       fermeture = fermeture_;
       fin = fin_;
@@ -155,7 +155,7 @@ void Rangs::distribuer() {
       if (fin) return;
       {
         std::lock_guard l(m_);
-        guichet_ = nullptr;
+        preteur_ = nullptr;
         fermeture_ = false;
       }
       cv_.notify_all();
@@ -167,7 +167,7 @@ void Rangs::distribuer() {
       const auto r = static_cast<std::size_t>(suivant);
       suivant = suivant + 1 < taille_ ? suivant + 1 : 1;
       for (; en_vol[r] < fils_des_rangs_[r] + en_reserve; ++en_vol[r]) {
-        const std::optional<Guichet::Pret> p = g->prendre();
+        const std::optional<Preteur::Pret> p = g->prendre();
         if (!p) {
           prets = false;
           break;

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "pilotes/renfort.hpp"
+#include "pilotes/autres_rangs.hpp"
 
-class Rangs final : public Renfort {
+class Rangs final : public AutresRangs {
  public:
   Rangs(int& argc, char**& argv);
   // Rank 0: every other rank told to end and heard; then MPI_Finalize.
@@ -23,12 +23,12 @@ class Rangs final : public Renfort {
   // The other ranks' life: running units until rank 0 ends; an exit status.
   int servir();
   // Rank 0 with other ranks: the help they give the search; otherwise none.
-  Renfort* renfort() { return rang_ == 0 && taille_ > 1 ? this : nullptr; }
+  AutresRangs* autres_rangs() { return rang_ == 0 && taille_ > 1 ? this : nullptr; }
   // Ends the run at once with `statut`, every rank with it (a reader gone).
   static void quitter(int statut);
 
   unsigned fils() const override { return fils_ailleurs_; }
-  void ouvrir(Guichet& guichet, const Ordre& ordre) override;
+  void ouvrir(Preteur& preteur, const Ordre& ordre) override;
   void signaler() override;
   void fermer() override;
 
@@ -44,10 +44,10 @@ class Rangs final : public Renfort {
   unsigned fils_ailleurs_ = 0;
 
   // Rank 0: its thread that talks to the others, and what it is asked.
-  std::thread facteur_;
+  std::thread distributeur_;
   std::mutex m_;
   std::condition_variable cv_;
-  Guichet* guichet_ = nullptr;
+  Preteur* preteur_ = nullptr;
   std::string ordre_;  // the settings of the order just opened, not yet sent
   bool signal_ = false, fermeture_ = false, fin_ = false;
 };

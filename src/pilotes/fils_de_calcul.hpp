@@ -6,15 +6,15 @@
 
 #include <memory>
 
-class Equipe {
+class FilsDeCalcul {
  public:
   // `finir`: the destructor waits until the threads have ended, so that none
   // outlives the calculation. That costs some milliseconds; tests that run
   // thousands of calculations in one process leave the threads to oneTBB.
-  Equipe(unsigned fils, bool finir);
-  ~Equipe();
-  Equipe(const Equipe&) = delete;
-  Equipe& operator=(const Equipe&) = delete;
+  FilsDeCalcul(unsigned fils, bool finir);
+  ~FilsDeCalcul();
+  FilsDeCalcul(const FilsDeCalcul&) = delete;
+  FilsDeCalcul& operator=(const FilsDeCalcul&) = delete;
 
   unsigned fils() const { return fils_; }
 

@@ -1,6 +1,6 @@
 // A task arena with as many slots as threads and none kept for the thread
 // that fills it: that thread joins the results and talks to the user.
-#include "pilotes/equipe.hpp"
+#include "pilotes/fils_de_calcul.hpp"
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
@@ -26,20 +26,20 @@ void recevoir(void*) {}
 }  // namespace
 #endif
 
-struct Equipe::Impl {
+struct FilsDeCalcul::Impl {
   oneapi::tbb::task_scheduler_handle poignee{oneapi::tbb::attach{}};
   std::optional<oneapi::tbb::global_control> plafond, pile;
   std::optional<oneapi::tbb::task_arena> arene;
 };
 
-Equipe::Equipe(unsigned fils, bool finir) : impl_(std::make_unique<Impl>()), fils_(fils), finir_(finir) {
+FilsDeCalcul::FilsDeCalcul(unsigned fils, bool finir) : impl_(std::make_unique<Impl>()), fils_(fils), finir_(finir) {
   // The stack the threads' count was made for.
   impl_->pile.emplace(oneapi::tbb::global_control::thread_stack_size, pile_d_un_fil);
   impl_->plafond.emplace(oneapi::tbb::global_control::max_allowed_parallelism, fils + 1);
   impl_->arene.emplace(static_cast<int>(fils), 0);
 }
 
-Equipe::~Equipe() {
+FilsDeCalcul::~FilsDeCalcul() {
   impl_->arene.reset();
   impl_->plafond.reset();
   impl_->pile.reset();
@@ -49,7 +49,7 @@ Equipe::~Equipe() {
     impl_->poignee.release();
 }
 
-void Equipe::lancer(void (*tache)(void*), void* argument) {
+void FilsDeCalcul::lancer(void (*tache)(void*), void* argument) {
   confier(argument);
   impl_->arene->enqueue([tache, argument] {
     recevoir(argument);

@@ -16,9 +16,9 @@
 // Tests' tiny units: every pass is cut for the first units of a search.
 constexpr std::size_t coupes_petites = 500;
 
-class Recolte {
+class ResultatUnite {
  public:
-  Recolte(std::size_t n, bool compter) : n_(n), compter_(compter) {
+  ResultatUnite(std::size_t n, bool compter) : n_(n), compter_(compter) {
     if (compter) dernier_.resize(n + 1);
   }
 
@@ -75,24 +75,24 @@ class Recolte {
   std::vector<Entier> dernier_;
 };
 
-// A sink that keeps what its unit finds in a Recolte; the driver that derives
+// A sink that keeps what its unit finds in a ResultatUnite; the driver that derives
 // from it decides when the unit stops or is cut.
-class PuitsRecolte : public Puits {
+class DestinataireUnite : public Destinataire {
  public:
-  PuitsRecolte(std::size_t n, bool compter) : recolte(n, compter) {}
+  DestinataireUnite(std::size_t n, bool compter) : resultat(n, compter) {}
   bool recevoir(const std::vector<Entier>& x, bool prefixe_neuf) override {
-    recolte.recevoir(x, prefixe_neuf);
+    resultat.recevoir(x, prefixe_neuf);
     return true;
   }
-  std::uint64_t en_bloc() override { return recolte.en_bloc(); }
+  std::uint64_t en_bloc() override { return resultat.en_bloc(); }
   bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>& x, bool prefixe_neuf, const Entier& a_fin,
                        const Entier& b_fin) override {
-    recolte.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
+    resultat.recevoir_compte(nombre, x, prefixe_neuf, a_fin, b_fin);
     return true;
   }
 
-  Recolte recolte;
+  ResultatUnite resultat;
 
  protected:
-  ~PuitsRecolte() = default;
+  ~DestinataireUnite() = default;
 };

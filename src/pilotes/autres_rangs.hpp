@@ -22,7 +22,7 @@ struct Rapport {
 
 // The units of an order as a helper sees them. Called from the helper's own
 // thread.
-class Guichet {
+class Preteur {
  public:
   struct Pret {
     std::uintptr_t jeton;  // names the unit in its report
@@ -35,7 +35,7 @@ class Guichet {
   virtual void rendre(std::uintptr_t jeton, Rapport&& rapport) = 0;
 
  protected:
-  ~Guichet() = default;
+  ~Preteur() = default;
 };
 
 // What an order's units need to run anywhere.
@@ -47,17 +47,17 @@ struct Ordre {
   bool petites_unites;
 };
 
-class Renfort {
+class AutresRangs {
  public:
   // Threads that run units outside this process.
   virtual unsigned fils() const = 0;
-  // From now until fermer, units of this order may be taken from `guichet`.
-  virtual void ouvrir(Guichet& guichet, const Ordre& ordre) = 0;
+  // From now until fermer, units of this order may be taken from `preteur`.
+  virtual void ouvrir(Preteur& preteur, const Ordre& ordre) = 0;
   // Units have become ready.
   virtual void signaler() = 0;
   // Returns once no unit taken is out any more; their reports are dropped.
   virtual void fermer() = 0;
 
  protected:
-  ~Renfort() = default;
+  ~AutresRangs() = default;
 };
