@@ -219,6 +219,10 @@ std::string ecrire_reprise(const EtatReprise& e) {
       bloc(s, "lignes", u.lignes);
     }
   }
+  return sceller(std::move(s));
+}
+
+std::string sceller(std::string s) {
   char controle[32];
   std::snprintf(controle, sizeof controle, "%016llx\n", static_cast<unsigned long long>(fnv1a(s)));
   s.append(cle_controle);

@@ -11,6 +11,8 @@
 constexpr int version_reprise = 1;
 
 std::string ecrire_reprise(const EtatReprise& e);
+// Closes the text of a file by its checksum line.
+std::string sceller(std::string texte);
 
 enum class LectureReprise { bonne, abimee, autre_version };
 
