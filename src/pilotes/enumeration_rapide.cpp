@@ -14,8 +14,8 @@
 #include "machine/processeurs.hpp"
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
-#include "pilotes/jointure.hpp"
 #include "pilotes/autres_rangs.hpp"
+#include "pilotes/jointure.hpp"
 #include "reprise/etat.hpp"
 #include "reprise/reprise.hpp"
 

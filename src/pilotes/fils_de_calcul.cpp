@@ -6,9 +6,9 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <new>
+#include <optional>
 
 #include "machine/memoire.hpp"
-#include <optional>
 
 // What oneTBB's hand-over guarantees, told to ThreadSanitizer: everything the
 // caller did before lancer happens before the task runs.

@@ -8,8 +8,6 @@
 // then runs itself.
 #include "pilotes/ordonnanceur.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <new>
 
 #include <flint/flint.h>

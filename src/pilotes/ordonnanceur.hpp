@@ -4,7 +4,9 @@
 // (jointure.cpp) takes from the head of the list what its unit found.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
