@@ -1,0 +1,160 @@
+// Each step is an fmpz operation: this path serves the rare remainders past
+// 2^62, where being right matters more than a few calls.
+#include "deux_termes/grands.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+std::uint64_t Grands::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
+                            const Donnees& d, unsigned z, bool elagage) {
+  d_ = &d;
+  z_ = z;
+  p_ = &p;
+  q_ = &q;
+  min_ = &Min;
+  max_ = &Max;
+  if (elagage) etroit();
+  if (Max < *min_) return 0;
+  fmpz_sub(t_.get(), Max.get(), min_->get());
+  fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
+  return fmpz_cmp_ui(t_.get(), ~std::uint64_t{0} - 1) >= 0 ? ~std::uint64_t{0} : fmpz_get_ui(t_.get()) + 1;
+}
+
+// b <= M', the largest value of the parity up to M, leaves 1/a = p/q − 1/b
+// at most p/q − 1/M', so a >= q·M'/(p·M' − q): Min rises to that, on the
+// grid of Max.
+void Grands::etroit() {
+  const Donnees& d = *d_;
+  const Entier &p = *p_, &q = *q_, &Min = *min_, &Max = *max_;
+  if (d.M == 0 || Max < Min) return;
+  s_ = d.M;
+  if (mauvaise_parite(d, s_)) s_ -= 1;
+  fmpz_mul(t_.get(), p.get(), s_.get());
+  t_ -= q;
+  if (t_.signe() <= 0) {
+    min_etroit_ = Max;
+    min_etroit_ += 1;
+  } else {
+    fmpz_mul(s_.get(), q.get(), s_.get());
+    fmpz_cdiv_q(s_.get(), s_.get(), t_.get());
+    if (s_ <= Min) return;
+    if (z_ == 2 && s_.est_pair() != Max.est_pair()) s_ += 1;
+    min_etroit_ = s_;
+  }
+  min_ = &min_etroit_;
+}
+
+bool Grands::convient() {
+  const Donnees& d = *d_;
+  if (mauvaise_parite(d, b_)) return false;
+  if (d.M != 0 && b_ > d.M) return false;
+  fmpz_add_ui(t_.get(), a_.get(), d.T);
+  return b_ >= t_;
+}
+
+bool Grands::essayer(Sortie& sortie) {
+  const Entier &p = *p_, &q = *q_;
+  fmpz_mul(q2_.get(), q.get(), q.get());
+  a_ = *max_;
+  for (std::uint64_t avant_question = sortie.questions + 1;;) {
+    if (--avant_question == 0) {
+      if (!sortie.receveur->continuer()) {
+        sortie.reprise = a_;
+        return false;
+      }
+      avant_question = sortie.questions;
+    }
+    fmpz_mul(s_.get(), p.get(), a_.get());
+    fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q
+    if (fmpz_divisible(q2_.get(), s_.get())) {
+      fmpz_mul(b_.get(), q.get(), a_.get());
+      fmpz_divexact(b_.get(), b_.get(), s_.get());
+      if (convient() && !sortie.emettre(a_, b_)) return false;
+    }
+    fmpz_sub_ui(a_.get(), a_.get(), z_);
+    if (a_ < *min_) return true;
+  }
+}
+
+bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
+  const Entier &p = *p_, &q = *q_;
+  const Donnees& d = *d_;
+  fmpz_mul(q2_.get(), q.get(), q.get());
+  fmpz_mul(bas_.get(), p.get(), min_->get());
+  bas_ -= q;
+  fmpz_mul(haut_.get(), p.get(), max_->get());
+  haut_ -= q;
+  if (d.M != 0) {
+    fmpz_mul(t_.get(), p.get(), d.M.get());
+    t_ -= q;
+    if (t_.signe() <= 0) return true;
+    fmpz_cdiv_q(s_.get(), q2_.get(), t_.get());
+    if (s_ > bas_) bas_ = s_;
+    if (bas_ > haut_) return true;
+  }
+  const std::size_t k = f.nombre;
+  if (premiers_.size() < k) premiers_.resize(k);
+  if (produits_.size() < k + 1) produits_.resize(k + 1);
+  if (pile_.size() < k + 1) pile_.resize(k + 1);
+  puissances_.resize(k);
+  ordre_.resize(k);  // borrowed to sort the primes, large ones first
+  std::iota(ordre_.begin(), ordre_.end(), 0);
+  std::sort(ordre_.begin(), ordre_.end(),
+            [&f](std::size_t x, std::size_t y) { return f.premiers[x] > f.premiers[y]; });
+  for (std::size_t j = 0; j < k; ++j) {
+    premiers_[j] = f.premiers[ordre_[j]];
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[ordre_[j]]);
+  }
+  produits_[k] = 1;
+  for (std::size_t j = k; j-- > 0;) {
+    fmpz_pow_ui(t_.get(), premiers_[j].get(), puissances_[j]);
+    fmpz_mul(produits_[j].get(), produits_[j + 1].get(), t_.get());
+  }
+  nb_diviseurs_ = 0;
+  pile_[0] = 1;
+  if (produits_[0] >= bas_) generer(0);
+
+  ordre_.clear();
+  for (std::size_t j = 0; j < nb_diviseurs_; ++j) {
+    const Entier& u = diviseurs_[j];
+    fmpz_add(s_.get(), u.get(), q.get());
+    if (!fmpz_divisible(s_.get(), p.get())) continue;
+    fmpz_divexact(a_.get(), s_.get(), p.get());
+    if (z_ == 2 && a_.est_pair() != max_->est_pair()) continue;
+    fmpz_divexact(b_.get(), q2_.get(), u.get());
+    b_ += q;
+    fmpz_divexact(b_.get(), b_.get(), p.get());
+    if (!convient()) continue;
+    const std::size_t l = ordre_.size();
+    if (l == a_g_.size()) {
+      a_g_.emplace_back();
+      b_g_.emplace_back();
+    }
+    a_g_[l] = a_;
+    b_g_[l] = b_;
+    ordre_.push_back(l);
+  }
+  std::sort(ordre_.begin(), ordre_.end(), [this](std::size_t x, std::size_t y) { return a_g_[x] > a_g_[y]; });
+  for (const std::size_t l : ordre_)
+    if (!sortie.emettre(a_g_[l], b_g_[l])) return false;
+  return true;
+}
+
+// Divisors u of q² with bas <= u <= haut, built prime by prime; a branch is
+// left as soon as the primes after it can no longer bring it to bas.
+void Grands::generer(std::size_t i) {
+  if (i == puissances_.size()) {
+    if (nb_diviseurs_ == diviseurs_.size()) diviseurs_.emplace_back();
+    diviseurs_[nb_diviseurs_++] = pile_[i];
+    return;
+  }
+  Entier& u = pile_[i + 1];
+  u = pile_[i];
+  for (unsigned e = 0;; ++e) {
+    fmpz_mul(t_.get(), u.get(), produits_[i + 1].get());
+    if (t_ >= bas_) generer(i + 1);
+    if (e == puissances_[i]) break;
+    fmpz_mul(u.get(), u.get(), premiers_[i].get());
+    if (u > haut_) break;
+  }
+}

@@ -1,0 +1,41 @@
+// The two-term problem on unbounded integers (fmpz), for values past the
+// words: the same two methods as on words, trying the range or walking the
+// divisors of q² in the window, without the word path's shortcuts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "arithmetique/entier.hpp"
+#include "calcul/donnees.hpp"
+#include "deux_termes/factorisation.hpp"
+#include "deux_termes/sortie.hpp"
+
+class Grands {
+ public:
+  // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, as
+  // DeuxTermes::poser has it; with `elagage`, Min rises to what the maximum
+  // leaves. Returns the number of values of a, saturated.
+  std::uint64_t poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
+                      unsigned z, bool elagage);
+
+  // The pairs by decreasing a, into `sortie`; false when the receiver stopped it.
+  bool essayer(Sortie& sortie);
+  bool diviseurs(const Factorisation& f, Sortie& sortie);
+
+ private:
+  void etroit();
+  bool convient();
+  void generer(std::size_t i);
+
+  const Donnees* d_ = nullptr;
+  unsigned z_ = 1;
+  const Entier *p_ = nullptr, *q_ = nullptr, *min_ = nullptr, *max_ = nullptr;
+  Entier q2_, a_, b_, t_, s_, bas_, haut_, min_etroit_;
+  std::vector<Entier> premiers_, produits_, pile_, diviseurs_;
+  std::vector<unsigned> puissances_;
+  std::size_t nb_diviseurs_ = 0;
+  std::vector<Entier> a_g_, b_g_;  // pairs kept by the divisors, in ordre_
+  std::vector<std::size_t> ordre_;
+};

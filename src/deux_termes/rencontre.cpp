@@ -1,0 +1,213 @@
+// A divisor is α·β with α | q_A² and β = q_B²/β' for some β' | q_B², where
+// q = q_A·q_B. Multiplied through by β'/q_B, α·β ≡ −q becomes
+// α·q_B ≡ −q_A·β' (mod p): no inverse modulo p, and every key a plain product
+// reduced with one reciprocal of p.
+#include "deux_termes/rencontre.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <type_traits>
+
+namespace {
+
+// Up to this p, a bit per residue (128 KB at most) stands for the hash table.
+constexpr u64 rencontre_directe = 1 << 20;
+
+// Arithmetic modulo a fixed n without dividing: its reciprocal, found once,
+// serves every reduction (FLINT's preinverted division), and Shoup's
+// quotient every product by a fixed factor.
+struct Modulo {
+  u64 n, normalise, reciproque;
+  unsigned decalage;
+
+  explicit Modulo(u64 m)
+      : n(m),
+        normalise(m << __builtin_clzll(m)),
+        reciproque(n_preinvert_limb(m)),
+        decalage(static_cast<unsigned>(__builtin_clzll(m))) {}
+  u64 reduire(u64 a) const {
+    if (a < n) return a;
+    const u64 haut = decalage == 0 ? 0 : a >> (64 - decalage);
+    mp_limb_t quotient, reste;
+    udiv_qrnnd_preinv(quotient, reste, haut, a << decalage, normalise, reciproque);
+    (void)quotient;
+    return reste >> decalage;
+  }
+  // floor(w·2^64/n) for w < n, the quotient n_mulmod_shoup wants.
+  u64 shoup(u64 w) const {
+    mp_limb_t quotient, reste;
+    udiv_qrnnd_preinv(quotient, reste, w << decalage, 0, normalise, reciproque);
+    (void)reste;
+    return quotient;
+  }
+};
+
+}  // namespace
+
+// Half of the first group's divisors are looked up, all of the second's
+// filed, so the first gets about twice as many. By decreasing count, each
+// prime to the first group unless it already has twice the second's.
+u64 Rencontre::repartir(const Factorisation& f) {
+  k_ = f.nombre;
+  // The count each prime brings, its exponent in q² plus one. Most primes of
+  // q are there once, count 3, and come last as they are: only the others
+  // are sorted.
+  unsigned nombres[premiers_mot_au_plus];
+  std::size_t ordre[premiers_mot_au_plus];
+  std::size_t n = 0;
+  for (std::size_t j = 0; j < k_; ++j) {
+    nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
+    if (nombres[j] <= 3) continue;
+    std::size_t l = n++;
+    for (; l > 0 && nombres[ordre[l - 1]] < nombres[j]; --l) ordre[l] = ordre[l - 1];
+    ordre[l] = j;
+  }
+  for (std::size_t j = 0; j < k_; ++j)
+    if (nombres[j] <= 3) ordre[n++] = j;
+  tau_a_ = 1;
+  tau_b_ = 1;
+  for (std::size_t i = 0; i < k_; ++i) {
+    const std::size_t j = ordre[i];
+    const bool premier_groupe = tau_a_ <= 2 * tau_b_;
+    (premier_groupe ? tau_a_ : tau_b_) *= nombres[j];
+    groupes_[j] = premier_groupe ? 0 : 1;
+  }
+  return (tau_a_ + 1) / 2 + tau_b_;
+}
+
+// The β' are filed by −q_A·β' mod p, each α looks up α·q_B mod p. The
+// solutions are closed under u ↔ q²/u, which maps α to q_A²/α: only the α up
+// to q_A are looked up, and each match (α, β') stands for α·q_B²/β' and for
+// (q_A²/α)·β', whose product is q²; the window, within [1, q], takes the one
+// up to q.
+void Rencontre::trouver(u64 p, u64 q, const u64* premiers, const unsigned* puissances, u64 bas, u64 haut,
+                        std::vector<u64>& diviseurs) {
+  p_ = p;
+  premiers_ = premiers;
+  puissances_ = puissances;
+  u64 q_a = 1;
+  for (std::size_t j = 0; j < k_; ++j)
+    if (groupes_[j] == 0)
+      for (unsigned e = 0; e < puissances[j] / 2; ++e) q_a *= premiers[j];
+  const u64 q_b = q / q_a;
+  // β' <= q_B², in a word unless q_B passes 2^32.
+  if (q_b >> 32 == 0)
+    chercher(q_a, q_b, betas_, bas, haut, diviseurs);
+  else
+    chercher(q_a, q_b, grands_betas_, bas, haut, diviseurs);
+}
+
+template <class V>
+void Rencontre::chercher(u64 q_a, u64 q_b, std::vector<V>& betas_v, u64 bas, u64 haut,
+                         std::vector<u64>& diviseurs) {
+  const Modulo mod(p_);
+  const std::size_t k = k_;
+  // A group's divisors up to `plafond`, each with its key, `depart` times
+  // its residue mod p.
+  auto lister = [&](int g, u128 plafond, u64 depart, auto* valeurs, u64* cles) {
+    using Valeur = std::remove_reference_t<decltype(valeurs[0])>;
+    const u64 modulo = p_;  // a local: the stores below cannot touch it
+    valeurs[0] = 1;
+    cles[0] = depart;
+    std::size_t n = 1;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (groupes_[j] != g) continue;
+      const u64 pr = premiers_[j];
+      const u64 facteur = mod.reduire(pr);
+      const u64 facteur_pre = mod.shoup(facteur);  // p < 2^62, as Shoup's product needs
+      const unsigned puissance = puissances_[j];
+      const std::size_t deja = n;
+      for (std::size_t l = 0; l < deja; ++l) {
+        Valeur u = valeurs[l];
+        u64 r = cles[l];
+        for (unsigned e = 0; e < puissance; ++e) {
+          const u128 suivant = static_cast<u128>(u) * pr;  // α·pr < 2^124, β'·pr <= q_B²
+          if (suivant > plafond) break;
+          u = static_cast<Valeur>(suivant);
+          r = n_mulmod_shoup(facteur, r, facteur_pre, modulo);
+          valeurs[n] = u;
+          cles[n] = r;
+          ++n;
+        }
+      }
+    }
+    return n;
+  };
+  if (alphas_.size() < tau_a_) {
+    alphas_.resize(tau_a_);
+    cles_alpha_.resize(tau_a_);
+  }
+  if (betas_v.size() < tau_b_) {
+    betas_v.resize(tau_b_);
+    cles_beta_.resize(tau_b_);
+  }
+  const u64 q_a_mod_p = mod.reduire(q_a);
+  const std::size_t na = lister(0, q_a, mod.reduire(q_b), alphas_.data(), cles_alpha_.data());
+  const std::size_t nb =
+      lister(1, ~u128{0}, q_a_mod_p == 0 ? 0 : p_ - q_a_mod_p, betas_v.data(), cles_beta_.data());
+
+  const V q_b2 = static_cast<V>(static_cast<u128>(q_b) * q_b);  // V holds every β', so q_B² too
+  const u128 q_a2 = static_cast<u128>(q_a) * q_a;
+  const u64* const alphas = alphas_.data();
+  const u64* const cles_alpha = cles_alpha_.data();
+  const V* const betas = betas_v.data();
+  const u64* const cles_beta = cles_beta_.data();
+  // α·q_B²/β' <= q exactly when α·q_B <= q_A·β'. At α = q_A the other one
+  // is the match with q_B²/β', found on its own.
+  const auto apparier = [&](std::size_t l, std::size_t m) {
+    const u64 alpha = alphas[l];
+    const V beta_prime = betas[m];
+    u128 u;
+    if (static_cast<u128>(alpha) * q_b <= static_cast<u128>(q_a) * beta_prime)
+      u = alpha * static_cast<u128>(q_b2 / beta_prime);
+    else if (alpha != q_a)
+      u = (q_a2 >> 64 == 0 ? static_cast<u64>(q_a2) / alpha : q_a2 / alpha) * beta_prime;
+    else
+      return;
+    if (u >= bas && u <= haut) diviseurs.push_back(static_cast<u64>(u));
+  };
+
+  if (p_ <= rencontre_directe) {
+    // A bit per residue, cleared again at the end: a look-up that hits
+    // has a match, found among the β' (two or so per problem).
+    if (presents_.size() < (p_ >> 6) + 1) presents_.resize((p_ >> 6) + 1);
+    u64* const presents = presents_.data();
+    for (std::size_t m = 0; m < nb; ++m) presents[cles_beta[m] >> 6] |= u64{1} << (cles_beta[m] & 63);
+    for (std::size_t l = 0; l < na; ++l) {
+      const u64 cle = cles_alpha[l];
+      if ((presents[cle >> 6] >> (cle & 63) & 1) == 0) continue;
+      for (std::size_t m = 0; m < nb; ++m)
+        if (cles_beta[m] == cle) apparier(l, m);
+    }
+    for (std::size_t m = 0; m < nb; ++m) presents[cles_beta[m] >> 6] = 0;
+    return;
+  }
+
+  // Beyond, the β' are filed by key in chains from a table of about 2·nb
+  // heads, and marked in a bit filter 32 times as wide: most look-ups miss,
+  // and the filter tells so without the branch on the chain, hard to predict.
+  const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(2 * nb - 1)));
+  const unsigned decalage = 64 - (bits + 5);  // the filter's index from the top bits of the hash
+  const auto hache = [decalage](u64 r) { return static_cast<std::size_t>((r * 0x9E3779B97F4A7C15ull) >> decalage); };
+  table_.assign(std::size_t{1} << bits, -1);
+  filtre_.assign(std::size_t{1} << (bits - 1), 0);
+  suivant_.resize(nb);
+  // Locals, so that the stores below do not make the compiler read the
+  // members again.
+  std::int32_t* const table = table_.data();
+  std::int32_t* const suivant = suivant_.data();
+  u64* const filtre = filtre_.data();
+  for (std::size_t m = 0; m < nb; ++m) {
+    const std::size_t f = hache(cles_beta[m]);
+    filtre[f >> 6] |= u64{1} << (f & 63);
+    suivant[m] = table[f >> 5];
+    table[f >> 5] = static_cast<std::int32_t>(m);
+  }
+  for (std::size_t l = 0; l < na; ++l) {
+    const u64 cle = cles_alpha[l];
+    const std::size_t f = hache(cle);
+    if ((filtre[f >> 6] >> (f & 63) & 1) == 0) continue;
+    for (std::int32_t m = table[f >> 5]; m >= 0; m = suivant[m])
+      if (cles_beta[m] == cle) apparier(l, static_cast<std::size_t>(m));
+  }
+}
