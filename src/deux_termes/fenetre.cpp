@@ -24,6 +24,11 @@ bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64
       bas_ = std::max<u64>(bas_, static_cast<u64>(plancher));
     }
   }
+  multiple_p_ = Multiple(p);
+  // Meeting in the middle takes q's primes from its own split.
+  if (rencontre) return morceau(pb, rencontre, sortie);
+  // Walking the divisors, large primes first: the bounds then cut whole
+  // subtrees early.
   const std::size_t k = f.nombre;
   premiers_.resize(k);
   puissances_.resize(k);
@@ -32,20 +37,15 @@ bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64
     premiers_[j] = f.premiers[j].mot();
     puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
   }
-  // Walking the divisors, large primes first: the bounds then cut whole
-  // subtrees early. Meeting in the middle keeps the order of its split.
-  if (!rencontre) {
-    for (std::size_t j = 1; j < k; ++j)
-      for (std::size_t l = j; l > 0 && premiers_[l - 1] < premiers_[l]; --l) {
-        std::swap(premiers_[l - 1], premiers_[l]);
-        std::swap(puissances_[l - 1], puissances_[l]);
-      }
-  }
+  for (std::size_t j = 1; j < k; ++j)
+    for (std::size_t l = j; l > 0 && premiers_[l - 1] < premiers_[l]; --l) {
+      std::swap(premiers_[l - 1], premiers_[l]);
+      std::swap(puissances_[l - 1], puissances_[l]);
+    }
   if (sortie.compte && p == 1 &&
       forme_close_.compter(pb, premiers_.data(), puissances_.data(), k, bas_, haut_, sortie))
     return true;
-  multiple_p_ = Multiple(p);
-  if (rencontre || (tau + 1) / 2 <= sortie.questions) return morceau(pb, rencontre, sortie);
+  if ((tau + 1) / 2 <= sortie.questions) return morceau(pb, nullptr, sortie);
   // A long window, in pieces from the top, each the lower half of the one
   // above, with a question between two pieces: it can be cut there.
   const u64 bas = bas_;
@@ -70,7 +70,7 @@ bool Fenetre::morceau(const ProblemeMot& pb, Rencontre* rencontre, Sortie& sorti
   const std::size_t k = premiers_.size();
   diviseurs_.clear();
   if (rencontre) {
-    rencontre->trouver(pb.p, q_, premiers_.data(), puissances_.data(), bas_, haut_, diviseurs_);
+    rencontre->trouver(pb.p, q_, bas_, haut_, diviseurs_);
   } else if (k == 0) {
     if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_.push_back(1);
   } else {

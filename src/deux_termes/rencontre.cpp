@@ -56,7 +56,9 @@ u64 Rencontre::repartir(const Factorisation& f) {
   std::size_t ordre[premiers_mot_au_plus];
   std::size_t n = 0;
   for (std::size_t j = 0; j < k_; ++j) {
-    nombres[j] = static_cast<unsigned>(2 * f.exposants[j] + 1);
+    premiers_[j] = f.premiers[j].mot();
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
+    nombres[j] = puissances_[j] + 1;
     if (nombres[j] <= 3) continue;
     std::size_t l = n++;
     for (; l > 0 && nombres[ordre[l - 1]] < nombres[j]; --l) ordre[l] = ordre[l - 1];
@@ -80,15 +82,12 @@ u64 Rencontre::repartir(const Factorisation& f) {
 // to q_A are looked up, and each match (α, β') stands for α·q_B²/β' and for
 // (q_A²/α)·β', whose product is q²; the window, within [1, q], takes the one
 // up to q.
-void Rencontre::trouver(u64 p, u64 q, const u64* premiers, const unsigned* puissances, u64 bas, u64 haut,
-                        std::vector<u64>& diviseurs) {
+void Rencontre::trouver(u64 p, u64 q, u64 bas, u64 haut, std::vector<u64>& diviseurs) {
   p_ = p;
-  premiers_ = premiers;
-  puissances_ = puissances;
   u64 q_a = 1;
   for (std::size_t j = 0; j < k_; ++j)
     if (groupes_[j] == 0)
-      for (unsigned e = 0; e < puissances[j] / 2; ++e) q_a *= premiers[j];
+      for (unsigned e = 0; e < puissances_[j] / 2; ++e) q_a *= premiers_[j];
   const u64 q_b = q / q_a;
   // β' <= q_B², in a word unless q_B passes 2^32.
   if (q_b >> 32 == 0)

@@ -17,23 +17,22 @@ class Rencontre {
   // steps the meeting then takes, which the cost estimate weighs.
   u64 repartir(const Factorisation& f);
 
-  // Appends to `diviseurs` those in [bas, haut], within [1, q]; the primes
-  // and their exponents in q² in f's order, split by repartir.
-  void trouver(u64 p, u64 q, const u64* premiers, const unsigned* puissances, u64 bas, u64 haut,
-               std::vector<u64>& diviseurs);
+  // Appends to `diviseurs` those in [bas, haut], within [1, q], for the q
+  // whose primes repartir split.
+  void trouver(u64 p, u64 q, u64 bas, u64 haut, std::vector<u64>& diviseurs);
 
  private:
   template <class V>
   void chercher(u64 q_a, u64 q_b, std::vector<V>& betas, u64 bas, u64 haut, std::vector<u64>& diviseurs);
 
-  // The split: each prime's group, 0 or 1, and the groups' divisor counts.
+  // The split: each prime with its exponent in q² and its group, 0 or 1,
+  // and the groups' divisor counts.
   std::size_t k_ = 0;
+  u64 premiers_[premiers_mot_au_plus];
+  unsigned puissances_[premiers_mot_au_plus];
   int groupes_[premiers_mot_au_plus];
   u64 tau_a_ = 0, tau_b_ = 0;
-  // The problem during trouver.
-  u64 p_ = 0;
-  const u64* premiers_ = nullptr;
-  const unsigned* puissances_ = nullptr;
+  u64 p_ = 0;  // during trouver
 
   std::vector<u64> alphas_, cles_alpha_, betas_, cles_beta_;
   std::vector<u128> grands_betas_;  // the β' when q_B passes 2^32
