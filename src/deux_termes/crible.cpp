@@ -44,8 +44,7 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
     for (std::uint64_t m = (bas + p - 1) / p * p; m <= haut; m += p) {
       const std::size_t i = static_cast<std::size_t>(m - bas);
       std::uint64_t reste = multiple.quotient(restes_[i]);
-      std::uint8_t e = 1;
-      for (; multiple.de(reste); ++e) reste = multiple.quotient(reste);
+      const auto e = static_cast<std::uint8_t>(1 + multiple.retirer(reste));
       restes_[i] = static_cast<std::uint32_t>(reste);
       const std::size_t place = i * premiers_au_plus + nombres_[i]++;
       premiers_[place] = static_cast<std::uint16_t>(p);

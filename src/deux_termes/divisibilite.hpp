@@ -22,4 +22,15 @@ struct Multiple {
   }
   // x / d, for x a multiple of d.
   std::uint64_t quotient(std::uint64_t x) const { return (x >> zeros) * inverse; }
+  // Divides x by d as long as it is a multiple, at most `au_plus` times, and
+  // `aussi`, when given, as many times; returns how many times it did.
+  std::uint64_t retirer(std::uint64_t& x, std::uint64_t au_plus = ~std::uint64_t{0},
+                        std::uint64_t* aussi = nullptr) const {
+    std::uint64_t e = 0;
+    for (; e < au_plus && de(x); ++e) {
+      x = quotient(x);
+      if (aussi) *aussi = quotient(*aussi);
+    }
+    return e;
+  }
 };

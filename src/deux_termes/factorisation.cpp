@@ -107,13 +107,6 @@ struct FactorisationLongue {
   pid_t tid = 0;
 };
 
-// Every factor m stands for divided out of reste; returns its exponent.
-ulong retirer(ulong& reste, const Multiple& m) {
-  ulong e = 0;
-  for (; m.de(reste); ++e) reste = m.quotient(reste);
-  return e;
-}
-
 }  // namespace
 
 fmpz* Factorisation::place(ulong e) {
@@ -153,7 +146,7 @@ ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factori
   for (std::size_t j = 0; j < connus.nombre && reste > 1; ++j) {
     const Entier& pj = connus.premiers[j];
     if (!pj.est_mot() || pj.mot() > reste) continue;
-    if (const ulong e = retirer(reste, connus.multiple(j)); e > 0) f.ajouter(pj.mot(), e);
+    if (const ulong e = connus.multiple(j).retirer(reste); e > 0) f.ajouter(pj.mot(), e);
   }
   return reste;
 }
@@ -192,7 +185,7 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
     }
     exposants_x[i] = 0;  // done here
     ulong reste = static_cast<ulong>(vv);
-    if (const ulong e = retirer(reste, connus.multiple(j)); e > 0) f.ajouter(premier, e);
+    if (const ulong e = connus.multiple(j).retirer(reste); e > 0) f.ajouter(premier, e);
   }
   for (unsigned i = 0; i < nombre; ++i)
     if (exposants_x[i] > 0) f.ajouter(premiers_x[i], exposants_x[i]);

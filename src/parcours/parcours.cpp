@@ -150,12 +150,9 @@ bool Parcours::passes_mot(unsigned& avant_controle) {
       for (std::size_t l = 0; l < dessus.f.nombre; ++l) {
         const Multiple& m = dessus.f.multiple(l);
         if (!m.de(x)) continue;
-        ulong dans_h = 1;  // the prime's exponent in h
-        for (u64 y = m.quotient(x); dans_h < dessus.f.exposants[l] && m.de(y); y = m.quotient(y)) ++dans_h;
-        for (ulong e = 0; e < 2 * dans_h && m.de(pn); ++e) {
-          pn = m.quotient(pn);
-          qn = m.quotient(qn);
-        }
+        u64 y = m.quotient(x);
+        const u64 dans_h = 1 + m.retirer(y, dessus.f.exposants[l] - 1);  // its exponent in h
+        m.retirer(pn, 2 * dans_h, &qn);
       }
     } else if (const u64 h = n_gcd(q, x); h != 1) {
       const u64 g = n_gcd(pn, h * h);
