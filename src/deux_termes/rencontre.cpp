@@ -4,6 +4,8 @@
 // reduced with one reciprocal of p.
 #include "deux_termes/rencontre.hpp"
 
+#include <flint/ulong_extras.h>
+
 #include <algorithm>
 #include <bit>
 #include <type_traits>
