@@ -1,10 +1,14 @@
 // Factoring by the primes known from the level above, against FLINT's own
 // factoring, with one factorisation of known primes reused and changed from
 // value to value as the search does: its tests of divisibility must follow it.
+// A long factorisation runs in a child process: its answer is FLINT's, and
+// given up, it leaves no process and no scratch file behind.
 #include <gtest/gtest.h>
-
+#include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +72,77 @@ TEST(Factorisation, LesPremiersConnusSuiventLeursChangements) {
     ASSERT_TRUE(facteurs.factoriser_par(v, connus, f));
     EXPECT_EQ(en_table(f), par_flint(v)) << etape.valeur;
   }
+}
+
+// Each test of a child process under a $TMPDIR of its own, put back after.
+class FactorisationIsolee : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (const char* t = getenv("TMPDIR")) ancien_ = t;
+    std::string modele = std::filesystem::temp_directory_path() / "factorisation-XXXXXX";
+    ASSERT_NE(mkdtemp(modele.data()), nullptr);
+    tmp_ = modele;
+    setenv("TMPDIR", tmp_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (ancien_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", ancien_.c_str(), 1);
+    std::filesystem::remove_all(tmp_);
+  }
+  // Whether FLINT's sieve has its scratch file somewhere under $TMPDIR.
+  bool fichier_du_crible() const {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp_))
+      if (e.path().filename().string().ends_with("siqs.dat")) return true;
+    return false;
+  }
+  bool tmp_vide() const { return std::filesystem::is_empty(tmp_); }
+  // This process's children, living or not yet reaped.
+  static std::string enfants() {
+    std::string tous;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream in(t.path() / "children");
+      tous.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return tous;
+  }
+
+  std::string tmp_, ancien_;
+};
+
+struct Toujours : Patience {
+  bool patienter() override { return true; }
+};
+
+TEST_F(FactorisationIsolee, DonneLesFacteursDeFlint) {
+  // 2^5·3·1000003·(2^40 + 15)²·(2^100 + 277): past trial division, a cofactor
+  // of 207 bits, over the size factored on the caller's thread.
+  const Entier v = Entier::depuis_chiffres("147120013285855245956557822549642967124005557851970602244807584");
+  Toujours patience;
+  Factoriseur facteurs(&patience);
+  Factorisation f;
+  ASSERT_TRUE(facteurs.factoriser(v, f, true));
+  EXPECT_EQ(en_table(f), par_flint(v));
+  EXPECT_TRUE(tmp_vide());
+  EXPECT_EQ(enfants(), "");
+}
+
+TEST_F(FactorisationIsolee, AbandonneeNeLaisseNiProcessusNiFichier) {
+  // (2^89 − 1)(2^107 − 1): seconds of FLINT's sieve, given up as soon as the
+  // sieve's scratch file shows.
+  struct JusquauFichier : Patience {
+    const FactorisationIsolee& t;
+    explicit JusquauFichier(const FactorisationIsolee& test) : t(test) {}
+    bool patienter() override { return !t.fichier_du_crible(); }
+  } patience(*this);
+  const Entier v = Entier::depuis_chiffres("100433627766186892221372630609062766858404681029709092356097");
+  Factoriseur facteurs(&patience);
+  Factorisation f;
+  ASSERT_FALSE(facteurs.factoriser(v, f, true)) << "ended before its sieve wrote its file";
+  EXPECT_TRUE(facteurs.abandonnee());
+  EXPECT_EQ(enfants(), "");
+  EXPECT_TRUE(tmp_vide());
 }
 
 }  // namespace

@@ -1,19 +1,11 @@
 // Factoring the remainder's denominator: trial division by the primes already
 // known on the path, FLINT for the rest (n_factor for a word, fmpz_factor_trial
 // and fmpz_factor beyond, within limits of size). A factorisation forced
-// past those limits may take seconds inside FLINT, which cannot be asked to
-// stop: it runs on a thread of its own, which the caller can leave.
+// past those limits may take minutes inside FLINT, which cannot be asked to
+// stop: it runs in a child process, which the caller kills when it gives up.
 #include "deux_termes/factorisation.hpp"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include "deux_termes/factorisation_isolee.hpp"
 
 namespace {
 
@@ -24,88 +16,6 @@ namespace {
 constexpr flint_bitcnt_t bits_factorisation_generale = 128;
 constexpr flint_bitcnt_t bits_au_plus = 4096;
 constexpr slong premiers_essayes = 256;
-// How often a caller waiting for a long factorisation asks its patience.
-constexpr std::chrono::milliseconds patience_ms{10};
-
-// Factorisations on threads of their own, given up or not: the program ends
-// only once they have, as it would have without them, so that none is cut
-// inside FLINT's sieve, which would leave its scratch file behind.
-class EnCours {
- public:
-  ~EnCours() {
-    std::unique_lock l(m_);
-    fin_.wait(l, [this] { return nombre_ == 0; });
-  }
-  void ajouter() {
-    std::lock_guard l(m_);
-    ++nombre_;
-  }
-  void retirer() {
-    std::lock_guard l(m_);
-    --nombre_;
-    fin_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable fin_;
-  std::size_t nombre_ = 0;
-};
-
-EnCours& en_cours() {
-  static EnCours e;
-  return e;
-}
-
-// A long factorisation with its own copy of the number and its own result,
-// shared by the thread that runs it and the caller that waits: a caller that
-// gives up leaves it to end on its own, touching nothing else.
-struct FactorisationLongue {
-  explicit FactorisationLongue(const fmpz* v) {
-    fmpz_init_set(n, v);
-    fmpz_factor_init(f);
-  }
-  ~FactorisationLongue() {
-    fmpz_clear(n);
-    fmpz_factor_clear(f);
-  }
-  FactorisationLongue(const FactorisationLongue&) = delete;
-  FactorisationLongue& operator=(const FactorisationLongue&) = delete;
-
-  void calculer() {
-    {
-      std::lock_guard l(m);
-      if (abandonnee) return;
-      tid = gettid();
-    }
-    fmpz_factor(f, n);
-    flint_cleanup();  // FLINT's caches of this thread
-    std::lock_guard l(m);
-    finie = true;
-    fin.notify_one();
-  }
-  void lancer(const std::shared_ptr<FactorisationLongue>& moi) {
-    EnCours& e = en_cours();
-    e.ajouter();
-    try {
-      std::thread([longue = moi, &e]() mutable {
-        longue->calculer();
-        longue.reset();
-        e.retirer();
-      }).detach();
-    } catch (...) {
-      e.retirer();
-      throw;
-    }
-  }
-
-  fmpz_t n;
-  fmpz_factor_t f;
-  std::mutex m;
-  std::condition_variable fin;
-  bool finie = false, abandonnee = false;
-  pid_t tid = 0;
-};
 
 }  // namespace
 
@@ -256,35 +166,22 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   return false;
 }
 
-// general_ := the factorisation of reste_, on a thread of its own when it may
-// be long and a patience can give it up. False when it was given up.
+// general_ := the factorisation of reste_, in a child process when it may be
+// long and a patience can give it up. False when it was given up.
 bool Factoriseur::factoriser_longuement(flint_bitcnt_t bits) {
   general_->num = 0;
-  if (!patience_ || bits <= bits_factorisation_generale) {
-    fmpz_factor(general_, reste_.get());
-    return true;
-  }
-  auto longue = std::make_shared<FactorisationLongue>(reste_.get());
-  try {
-    longue->lancer(longue);
-  } catch (const std::system_error&) {
-    // No thread to be had: factored here, to its end.
-    fmpz_factor(general_, reste_.get());
-    return true;
-  }
-  std::unique_lock l(longue->m);
-  while (!longue->fin.wait_for(l, patience_ms, [&] { return longue->finie; })) {
-    l.unlock();
-    const bool encore = patience_->patienter();
-    l.lock();
-    if (!encore && !longue->finie) {
-      longue->abandonnee = true;
-      // Left to its end, it yields its core to what the user does next.
-      if (longue->tid != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(longue->tid), 19);
-      abandonnee_ = true;
-      return false;
+  if (patience_ && bits > bits_factorisation_generale) {
+    switch (factoriser_isolement(general_, reste_.get(), *patience_)) {
+      case Isolement::factorisee:
+        return true;
+      case Isolement::abandonnee:
+        abandonnee_ = true;
+        return false;
+      case Isolement::impossible:  // no child to be had: factored here, to its end
+        general_->num = 0;
+        break;
     }
   }
-  std::swap(*general_, *longue->f);
+  fmpz_factor(general_, reste_.get());
   return true;
 }

@@ -14,6 +14,7 @@
 #include "arithmetique/entier.hpp"
 #include "deux_termes/crible.hpp"
 #include "deux_termes/divisibilite.hpp"
+#include "deux_termes/factorisation_isolee.hpp"
 
 // Distinct primes with their exponents. The vectors only grow, so a
 // factorisation reused from pass to pass allocates nothing once warm.
@@ -56,16 +57,6 @@ struct Factorisation {
 
   mutable std::vector<Multiple> multiples_;
   mutable std::size_t multiples_prets_ = 0;
-};
-
-// Asked every few milliseconds while a factorisation that may take seconds
-// runs: false gives it up.
-class Patience {
- public:
-  virtual bool patienter() = 0;
-
- protected:
-  ~Patience() = default;
 };
 
 class Factoriseur {

@@ -6,7 +6,8 @@
 # line (or of the ^C echoed on it) is left on the screen. Ctrl-C at a question
 # still ends the program, after an interrupted search as at the paging
 # question inside one. A long factorisation, which FLINT cannot be asked to
-# leave, keeps neither the status line nor Ctrl-C waiting.
+# leave, keeps neither the status line nor Ctrl-C waiting, nor a core busy
+# once given up.
 #
 # Usage: interruption_terminal.sh PATH/TO/egyptiens
 source "$(dirname "$0")/commun.sh"
@@ -54,18 +55,22 @@ ecran | grep -qF -- '^C' && echec "echo of Ctrl-C left on the screen"
 tm send-keys -t egyptiens C-c
 attendre_statut 130
 
-# The smallest order of 1/((2^89 - 1)(2^107 - 1)): order 2 first factors the
-# denominator, seconds inside FLINT. The status line shows meanwhile; Ctrl-C
-# brings the closing question at once, and no word that there is no
-# expansion, since not every case was searched. In a directory of its own,
-# where the sieve writes its scratch file.
+# The smallest order of 1/(p·q), p and q the primes after 2^130 and 2^131 + 12345:
+# order 2 first factors the denominator, minutes inside FLINT. The status line
+# shows meanwhile; Ctrl-C brings the closing question at once, and no word
+# that there is no expansion, since not every case was searched. The
+# factorisation given up keeps no core busy: the program's CPU time stops
+# growing while the question waits, long before the factorisation could have
+# ended, it has no child process left, and the scratch directory of FLINT's
+# sieve (under $TMPDIR) is gone.
 ici=$PWD
 cd "$(mktemp -d)"
+export TMPDIR=$PWD
 demarrer "$binaire"
 repondre "$EXPLICATIONS" 0
-calcul 0 1 100433627766186892221372630609062766858404681029709092356097 1 0
+calcul 0 1 3705346855594118253554271520278013068840070441470298948457262958427099623348649 1 0
 fin=$((SECONDS + attente))
-until ecran | grep -qE '^  \.\.\. recherche : 0 developpements, [0-9]+ s, ordre 2, x1 = 2\.009e59 \(de 2\.009e59 a 1\.004e59\)$'; do
+until ecran | grep -qE '^  \.\.\. recherche : 0 developpements, [0-9]+ s, ordre 2, x1 = 7\.411e78 \(de 7\.411e78 a 3\.705e78\)$'; do
   [ $SECONDS -lt $fin ] || echec "no status line while order 2 is factored"
   sleep 0.1
 done
@@ -73,14 +78,25 @@ tm send-keys -t egyptiens C-c
 attente=2 attendre_question "$FIN"
 [ "$(ecran | sed -n '/^  Voir les solutuons/,$p' | sed '/^$/d' | wc -l)" -eq 2 ] ||
   echec "lines other than the closing question after Ctrl-C"
-# The factorisation left behind ends before the program does, as FLINT's
-# sieve removes its scratch file only at its end.
+programme=$(awk '{ print $1 }' /proc/"$(tm display-message -p -t egyptiens '#{pane_pid}')"/task/*/children)
+# CPU time of the program and of its children reaped, in ticks.
+cpu() { awk '{ print $14 + $15 + $16 + $17 }' "/proc/$programme/stat"; }
+fin=$((SECONDS + 60)) avant=$(cpu)
+while :; do
+  sleep 0.5
+  apres=$(cpu)
+  [ "$apres" = "$avant" ] && break
+  [ $SECONDS -lt $fin ] || echec "CPU time still growing 60 s after Ctrl-C ($avant then $apres ticks)"
+  avant=$apres
+done
+[ -z "$(tr -d ' ' < /proc/"$programme"/task/*/children)" ] || echec "a child process left after Ctrl-C"
+[ -z "$(ls -A)" ] || echec "scratch files left behind: $(ls -A)"
 tm send-keys -t egyptiens -l 0
 tm send-keys -t egyptiens Enter
-attente=120 attendre_statut 0
-ls ./*siqs.dat > /dev/null 2>&1 && echec "scratch file of FLINT's sieve left behind"
-rmdir "$PWD"
+attendre_statut 0
 cd "$ici"
+rmdir "$TMPDIR"
+unset TMPDIR
 
 # Pages of one expansion: Ctrl-C while the paging question waits.
 demarrer "$binaire"
