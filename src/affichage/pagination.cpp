@@ -6,6 +6,13 @@
 
 #include "console/lire_entier.hpp"
 
+namespace {
+
+// What voir_toutes numbers before it writes.
+constexpr std::size_t tranche_ecrite = std::size_t{1} << 16;
+
+}  // namespace
+
 void debut_pagination(Calcul& k) {
   k.r.K1 = k.d.K;
   k.r.sol0 = 0;
@@ -45,6 +52,9 @@ bool voir_toutes(Calcul& k, std::string_view lignes) {
   if (k.d.K != 0 || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
   std::uint64_t sol = fmpz_get_ui(r.sol.get());
   if (sol + lignes.size() >= (std::uint64_t{1} << 62)) return false;
+  // Written a slice at a time: a piece holds megabytes at times (a unit at
+  // the head publishes whatever it found between two checks), and a copy
+  // of it kept for the next would weigh as much again, outside the budget.
   static thread_local std::string tampon;
   tampon.clear();
   for (std::size_t debut = 0; debut < lignes.size();) {
@@ -55,8 +65,11 @@ bool voir_toutes(Calcul& k, std::string_view lignes) {
     tampon.append(lignes.substr(debut, fin - debut));
     tampon += " \n";
     debut = fin + 1;
+    if (tampon.size() >= tranche_ecrite || debut >= lignes.size()) {
+      k.console.sortie.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
+      tampon.clear();
+    }
   }
-  k.console.sortie.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
   fmpz_set_ui(r.sol.get(), sol);
   return true;
 }

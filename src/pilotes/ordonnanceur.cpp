@@ -20,6 +20,10 @@
 namespace {
 
 constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
+// The buffer of lines a thread keeps from one piece to the next, at most:
+// 256 passes write megabytes at times (1/1 at order 8), which the budget
+// counts once published but not in the buffer they leave behind.
+constexpr std::size_t tampon_garde = std::size_t{1} << 18;
 // A unit the join runs itself is cut this soon, so that it shows its lines,
 // asks the paging question and hears Ctrl-C as the single-threaded search does.
 constexpr long long jointure_ms = 10;
@@ -145,10 +149,13 @@ void Ordonnanceur::relancer() {
 }
 
 // The piece published is a copy that holds its text and no more, so that
-// the budget counts what it takes; the thread keeps its buffer for the next.
+// the budget counts what it takes; the thread keeps its buffer for the next,
+// unless a burst between two checks has grown it past `tampon_garde`.
 void Ordonnanceur::publier(DestinataireLocal& p) {
-  publier(p.u_, std::string(p.resultat.texte));
-  p.resultat.texte.clear();
+  std::string& texte = p.resultat.texte;
+  publier(p.u_, std::string(texte));
+  texte.clear();
+  if (texte.capacity() > tampon_garde) std::string().swap(texte);
 }
 
 void Ordonnanceur::publier(Unite& u, std::string&& texte) {
