@@ -2,8 +2,9 @@
 # The program on several ranks against one process. Each row of the table runs
 # a session of answers under mpirun with tiny units and compares standard
 # output and the exit status byte for byte with the same answers given to one
-# process. Then: a reader that leaves stops every rank, and a worker killed
-# during a count ends the run with a message, not a hang.
+# process. Then: a reader that leaves stops every rank, a worker killed
+# during a count ends the run with a message, not a hang, and SIGTERM to rank 0
+# of a count with --reprise leaves a file that resumes.
 # Usage: rangs.sh <egyptiens> <egyptiens built with tiny units> <this directory>
 set -uo pipefail
 binaire=$1
@@ -100,6 +101,41 @@ statut=$?
 message=$(grep -c "^egyptiens : calcul reparti interrompu" "$travail/erreurs")
 juger "rang tue pendant un compte (statut $statut, victime ${victime:-introuvable})" \
   test -n "$victime" -a "$statut" != 0 -a "$statut" != 124 -a "$message" -ge 1
+
+# SIGTERM to rank 0, which keeps the file, once the file shows finished work
+# (polled, never a delay): status 143 through mpirun, the file unfinished,
+# and the resume on as many ranks writes what one process writes.
+printf '0\n7\n1\n1\n1\n0\n0\n0\n-1048576\n0\n' > "$travail/compte_repris"
+fichier=$travail/compte.rep
+"$binaire" < "$travail/compte_repris" > "$travail/attendu" 2> /dev/null
+export EGYPTIENS_REPRISE_PERIODE_MS=50
+timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
+  < "$travail/compte_repris" > /dev/null 2> "$travail/erreurs" &
+meneur=$!
+montre_du_travail_fini() {
+  grep -qx 'etat : en_cours' "$fichier" 2> /dev/null &&
+    [ "$(awk -F' : ' '$1 == "passes de ce lancement" { print $2 }' "$fichier")" -gt 0 ]
+}
+zero=
+while kill -0 "$meneur" 2> /dev/null; do
+  if montre_du_travail_fini; then
+    mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
+    for p in $(rangs_de "$mpirun_pid"); do
+      if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=0'; then zero=$p; fi
+    done
+    [ -n "$zero" ] && kill -TERM "$zero" && break
+  fi
+  sleep 0.005
+done
+wait "$meneur"
+statut=$?
+juger "SIGTERM au rang 0 avec --reprise (statut $statut, rang 0 ${zero:-introuvable})" \
+  test -n "$zero" -a "$statut" = 143 -a "$(grep -cx 'etat : en_cours' "$fichier")" = 1
+timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
+  < "$travail/compte_repris" > "$travail/obtenu" 2> "$travail/erreurs"
+statut=$?
+juger "reprise sur 3 rangs (statut $statut)" test "$statut" = 0 -a -z "$(cmp "$travail/attendu" "$travail/obtenu" 2>&1)"
+unset EGYPTIENS_REPRISE_PERIODE_MS
 
 echo "$reussites passed, $echecs failed"
 [ "$echecs" = 0 ]
