@@ -89,7 +89,7 @@ while :; do
   [ $SECONDS -lt $fin ] || echec "CPU time still growing 60 s after Ctrl-C ($avant then $apres ticks)"
   avant=$apres
 done
-[ -z "$(tr -d ' ' < /proc/"$programme"/task/*/children)" ] || echec "a child process left after Ctrl-C"
+[ -z "$(cat /proc/"$programme"/task/*/children | tr -d ' ')" ] || echec "a child process left after Ctrl-C"
 [ -z "$(ls -A)" ] || echec "scratch files left behind: $(ls -A)"
 tm send-keys -t egyptiens -l 0
 tm send-keys -t egyptiens Enter
