@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The build's own makes would otherwise announce every directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test compiler configurer dependances bench mpi
+.PHONY: run test compiler configurer dependances bench mpi python
 
 dependances:
 	@scripts/installer-dependances.sh
@@ -20,6 +20,10 @@ compiler: configurer
 run: configurer
 	@cmake --build $(BUILD) -j $(JOBS) --target egyptiens
 	@$(BUILD)/egyptiens
+
+# Only the Python module, into $(BUILD)/python: PYTHONPATH=$(BUILD)/python python3
+python: configurer
+	@cmake --build $(BUILD) -j $(JOBS) --target egyptiens_python
 
 test: compiler
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

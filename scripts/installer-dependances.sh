@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-paquets=(cmake make g++ libflint-dev libgmp-dev libicu-dev libgtest-dev libbenchmark-dev libtbb-dev tmux groff-base man-db)
+paquets=(cmake make g++ libflint-dev libgmp-dev libicu-dev libgtest-dev libbenchmark-dev libtbb-dev tmux groff-base man-db
+         python3-dev pybind11-dev python3-pytest)
 [ "${AVEC_CLANG:-0}" = 1 ] && paquets+=(clang libclang-rt-14-dev)
 [ "${AVEC_MPI:-0}" = 1 ] && paquets+=(libopenmpi-dev openmpi-bin)
 

@@ -1,10 +1,13 @@
 cmake_minimum_required(VERSION 3.25)
 # The rooms of src/ and the rooms each may include from, one way only, from
-# the dialogue down to the two-term kernel, the checkpoint file between the
-# drivers and the tree walk it records (docs/conception.md says what each
-# owns). Fails on an include that runs back up or across, and on a room that
-# is not listed here. Run as: cmake -DSRC=<src> -P architecture.cmake
-set(terminal     dialogue pilotes reprise console calcul machine arithmetique)
+# the doors (the dialogue, a calculation from arguments, the Python module)
+# down to the two-term kernel, the checkpoint file between the drivers and
+# the tree walk it records (docs/conception.md says what each owns). Fails on
+# an include that runs back up or across, and on a room that is not listed
+# here. Run as: cmake -DSRC=<src> -P architecture.cmake
+set(python       demande console calcul machine arithmetique)
+set(terminal     dialogue demande pilotes reprise console calcul machine arithmetique)
+set(demande      ordres pilotes console calcul arithmetique)
 set(dialogue     ordres pilotes console calcul arithmetique)
 set(ordres       pilotes reprise parcours affichage machine calcul console arithmetique)
 set(pilotes      reprise parcours deux_termes affichage machine calcul console arithmetique)
@@ -16,7 +19,7 @@ set(calcul       console arithmetique)
 set(console      arithmetique)
 set(machine)
 set(arithmetique)
-set(salles terminal dialogue ordres pilotes reprise parcours deux_termes affichage calcul console machine arithmetique)
+set(salles python terminal demande dialogue ordres pilotes reprise parcours deux_termes affichage calcul console machine arithmetique)
 
 set(fautes "")
 file(GLOB dossiers LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)

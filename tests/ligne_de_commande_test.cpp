@@ -1,10 +1,17 @@
 // The command line: --help and --version answer on standard output and end
-// the program without reading standard input; any other argument, or
-// --reprise without its file, gets one line on standard error and status 2.
-// The answers given on standard input would run a whole dialogue, whose
-// banner must not show.
+// the program without reading standard input; a wrong argument gets one line
+// on standard error and status 2. The answers given on standard input would
+// run a whole dialogue, whose banner must not show. A fraction runs one
+// calculation: plain lines, the same expansions as the dialogue's in the same
+// order, grep's statuses, a closed pipe and SIGINT.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,16 +59,185 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"aide",
             {"--help"},
             0,
-            {"Usage : egyptiens [--reprise FICHIER] | --help | --version\n", "une par ligne",
-             "    egyptiens < reponses.txt\n", "Ctrl-C arrête le calcul en cours et le dialogue continue",
-             "(statut 1)", "  --reprise FICHIER  garde dans FICHIER"},
+            {"Usage : egyptiens [--reprise FICHIER] [--fils N]\n        egyptiens [OPTIONS] P/Q [N]\n",
+             "une par ligne", "    egyptiens < reponses.txt\n",
+             "Ctrl-C arrête le calcul en cours et le dialogue continue", "(statut 1)",
+             "  --reprise FICHIER  garde dans FICHIER", "    egyptiens 4/5 3 ", "  --compter "},
             ""},
-        Cas{"argument_inconnu", {"--aide"}, 2, {}, "--aide"},
-        Cas{"argument_vide", {""}, 2, {}, "argument inconnu"},
-        Cas{"argument_en_trop", {"--help", "--version"}, 2, {}, "--version"},
+        Cas{"argument_inconnu", {"--aide"}, 2, {}, "option inconnue : --aide"},
+        Cas{"fraction_vide", {""}, 2, {}, "fraction illisible"},
+        Cas{"fraction_illisible", {"x/3"}, 2, {}, "fraction illisible : « x/3 »"},
+        Cas{"fraction_nulle", {"0/3", "2"}, 2, {}, "fraction illisible"},
+        Cas{"ordre_un", {"1/2", "1"}, 2, {}, "N : "},
+        Cas{"ordre_illisible", {"1/2", "-3"}, 2, {}, "option inconnue : -3"},
+        Cas{"argument_en_trop", {"--help", "--version"}, 2, {}, "argument en trop : --version"},
+        Cas{"positionnel_en_trop", {"1/2", "3", "4"}, 2, {}, "argument en trop : 4"},
         Cas{"reprise_sans_fichier", {"--reprise"}, 2, {}, "--reprise attend un nom de fichier"},
         Cas{"reprise_fichier_vide", {"--reprise", ""}, 2, {}, "--reprise attend un nom de fichier"},
-        Cas{"reprise_argument_en_trop", {"--reprise", "f", "g"}, 2, {}, "argument en trop : g"}),
+        Cas{"type_faux", {"--type", "3", "1/2", "3"}, 2, {}, "--type : "},
+        Cas{"type_sans_valeur", {"1/2", "--type"}, 2, {}, "--type attend une valeur"},
+        Cas{"parite_fausse", {"--parite", "rouge", "1/2"}, 2, {}, "--parite attend impaire ou paire, pas : rouge"},
+        Cas{"minimum_negatif", {"--minimum", "-1", "1/2", "3"}, 2, {}, "--minimum attend un entier positif"},
+        Cas{"maximum_sous_le_minimum", {"--minimum", "5", "--maximum", "4", "1/2", "3"}, 2, {}, "--maximum : "},
+        Cas{"intervalle_hors_ordre_0", {"--ordre-min", "3", "1/2", "3"}, 2, {}, "--ordre-min : "},
+        Cas{"intervalle_vide", {"--ordre-min", "5", "--ordre-max", "3", "1/2"}, 2, {}, "--ordre-max : "},
+        Cas{"premieres_nulle", {"--premieres", "0", "1/2", "3"}, 2, {}, "--premieres attend"},
+        Cas{"premieres_et_compter", {"--premieres", "2", "--compter", "1/2", "3"}, 2, {}, "s'excluent"},
+        Cas{"fils_trop", {"--fils", "100000"}, 2, {}, "--fils : "},
+        Cas{"option_sans_fraction", {"--type", "2"}, 2, {}, "--type demande une fraction P/Q"}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// One calculation from the command line: exactly its output, its status and
+// the one line of standard error where there is no expansion and a reason.
+struct Calcul {
+  const char* nom;
+  std::vector<std::string> arguments;
+  int statut;
+  std::string sortie;
+  std::string erreur_contient;
+};
+
+void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
+
+class CalculEnLigne : public ::testing::TestWithParam<Calcul> {};
+
+TEST_P(CalculEnLigne, DonneesSeulement) {
+  const Calcul& c = GetParam();
+  const Resultat r = executer("", c.arguments);
+  EXPECT_EQ(r.statut, c.statut);
+  EXPECT_EQ(r.sortie, c.sortie);
+  if (c.erreur_contient.empty())
+    EXPECT_EQ(r.erreurs, "");
+  else
+    EXPECT_EQ(r.erreurs, "egyptiens : " + c.erreur_contient + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CalculEnLigne,
+    ::testing::Values(
+        Calcul{"liste", {"4/5", "3"}, 0, "2 5 10\n2 4 20\n", ""},
+        Calcul{"entier_seul", {"2", "3"}, 0, "1 2 2\n", ""},
+        Calcul{"fraction_reduite", {"--type", "2", "2/4", "3"}, 0, "4 6 12\n4 5 20\n3 10 15\n3 9 18\n3 8 24\n3 7 42\n", ""},
+        Calcul{"premieres", {"--premieres", "2", "1/1", "5"}, 0, "5 5 5 5 5\n4 4 6 6 6\n", ""},
+        Calcul{"plus_petit_ordre", {"--parite", "impaire", "2/3"}, 0, "3 3\n", ""},
+        Calcul{"compter", {"--compter", "1", "4"}, 0, "14\n", ""},
+        Calcul{"compter_plus_petit_ordre", {"--compter", "1/1", "0"}, 0, "2 1\n", ""},
+        Calcul{"compter_aucun", {"--compter", "--maximum", "3", "1", "4"}, 1, "0\n", ""},
+        Calcul{"aucun", {"--maximum", "3", "1", "4"}, 1, "", ""},
+        Calcul{"trop_grand", {"5", "3"}, 1, "", "P/Q est trop grand pour cet ordre"},
+        Calcul{"maximum_trop_petit", {"--type", "2", "--maximum", "3", "1", "4"}, 1, "",
+               "le maximum est trop petit pour cet ordre"},
+        Calcul{"impossible", {"--parite", "impaire", "1/2"}, 1, "", "impossible dans ce cas (parité impaire et Q pair)"},
+        Calcul{"hors_intervalle", {"--ordre-max", "4", "--compter", "5"}, 1, "", "pas de possibilité dans ce cas"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// The dialogue's solution lines, "N  :  x1  |  ...  |  xn  |   ", as the
+// command line writes them.
+std::string lignes_du_dialogue(const std::string& sortie) {
+  std::istringstream in(sortie);
+  std::string ligne, lignes;
+  while (std::getline(in, ligne)) {
+    const std::size_t deux_points = ligne.find("  :  ");
+    if (deux_points == std::string::npos || ligne.find_first_not_of("0123456789") != deux_points) continue;
+    std::string reste = ligne.substr(deux_points + 5);
+    for (std::size_t barre; (barre = reste.find("  |  ")) != std::string::npos;) {
+      lignes += reste.substr(0, barre);
+      reste = reste.substr(barre + 5);
+      lignes += reste == " " ? '\n' : ' ';
+    }
+  }
+  return lignes;
+}
+
+// Random small calculations, each through the dialogue (K = 0, on one thread
+// or all) and through the command line, listed and counted.
+TEST(LigneDeCommandeEtDialogue, MemesDeveloppementsMemeOrdre) {
+  const unsigned graine = 20261219;
+  std::mt19937 alea(graine);
+  const auto tirage = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); };
+  for (int cas = 0; cas < 40; ++cas) {
+    const int ordres[] = {0, 2, 3, 4};
+    const int n = ordres[tirage(0, 3)], Q = tirage(1, 30), P = tirage(1, n == 2 ? 2 * Q : Q + 3);
+    const int type = tirage(1, 2), parite = tirage(0, 2);
+    const int m = tirage(0, 1) ? tirage(1, 10) : 0;
+    const int M = n == 4 || tirage(0, 1) ? tirage(std::max(m, 1), 80) : 0;
+    const int minn = n == 0 && tirage(0, 1) ? 3 : 0;
+    std::ostringstream reponses;
+    reponses << "0\n" << n << '\n' << P << '\n' << Q << '\n' << type << '\n' << parite << '\n' << m << '\n' << M << '\n';
+    if (n == 0) reponses << minn << "\n5\n";
+    reponses << "0\n0\n";
+    std::vector<std::string> options = {"--type", std::to_string(type), "--minimum", std::to_string(m),
+                                        "--maximum", std::to_string(M)};
+    if (parite != 0) options.insert(options.end(), {"--parite", parite == 1 ? "impaire" : "paire"});
+    if (n == 0) options.insert(options.end(), {"--ordre-min", std::to_string(minn), "--ordre-max", "5"});
+    std::vector<std::string> dialogue_fils;
+    if (cas % 2) dialogue_fils = {"--fils", "1"};
+    const std::string fraction = std::to_string(P) + "/" + std::to_string(Q);
+    SCOPED_TRACE("graine " + std::to_string(graine) + ", cas " + std::to_string(cas) + " : " + reponses.str());
+
+    const std::string attendu = lignes_du_dialogue(executer(reponses.str(), dialogue_fils).sortie);
+    std::vector<std::string> liste = options, compte = options;
+    liste.insert(liste.end(), {fraction, std::to_string(n)});
+    compte.insert(compte.end(), {"--compter", fraction, std::to_string(n)});
+    const Resultat l = executer("", liste), c = executer("", compte);
+    EXPECT_EQ(l.sortie, attendu);
+    EXPECT_EQ(l.statut, attendu.empty() ? 1 : 0);
+    const std::size_t nombre = static_cast<std::size_t>(std::count(attendu.begin(), attendu.end(), '\n'));
+    std::string compte_attendu = std::to_string(nombre) + "\n";
+    if (n == 0 && nombre == 0) {
+      compte_attendu.clear();
+    } else if (n == 0) {
+      // "ORDRE NOMBRE", the order being the length of a line.
+      const std::string premiere = attendu.substr(0, attendu.find('\n'));
+      compte_attendu = std::to_string(std::count(premiere.begin(), premiere.end(), ' ') + 1) + " " + compte_attendu;
+    }
+    EXPECT_EQ(c.sortie, compte_attendu);
+  }
+}
+
+// A reader that takes three lines and leaves (| head -3) ends the search at
+// once without a word; SIGINT after the first line ends it with status 130.
+struct Arret {
+  const char* nom;
+  bool lecteur_part;  // else SIGINT
+};
+
+void PrintTo(const Arret& a, std::ostream* os) { *os << a.nom; }
+
+class ArretEnLigne : public ::testing::TestWithParam<Arret> {};
+
+TEST_P(ArretEnLigne, FinAussitot) {
+  const FichierEntree entree(""), erreurs("");
+  int lecture = -1;
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, nullptr, {"1/1", "9"});
+  ASSERT_GT(pid, 0);
+  const int lignes = GetParam().lecteur_part ? 3 : 1;
+  std::string lu;
+  char c;
+  for (int vues = 0; vues < lignes && read(lecture, &c, 1) == 1;) {
+    lu += c;
+    vues += c == '\n';
+  }
+  ASSERT_EQ(std::count(lu.begin(), lu.end(), '\n'), lignes) << lu;
+  if (GetParam().lecteur_part) {
+    close(lecture);
+  } else {
+    kill(pid, SIGINT);
+    while (read(lecture, &c, 1) == 1) {
+    }
+    close(lecture);
+  }
+  int etat = 0;
+  ASSERT_EQ(waitpid(pid, &etat, 0), pid);
+  if (GetParam().lecteur_part)
+    EXPECT_TRUE((WIFSIGNALED(etat) && WTERMSIG(etat) == SIGPIPE) || (WIFEXITED(etat) && WEXITSTATUS(etat) == 1)) << etat;
+  else
+    EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 130) << etat;
+  EXPECT_EQ(lire_fichier(erreurs.chemin()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArretEnLigne,
+                         ::testing::Values(Arret{"lecteur_qui_part", true}, Arret{"sigint", false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "console/lire_entier.hpp"
+#include "console/recepteur.hpp"
 
 namespace {
 
@@ -18,18 +19,30 @@ void debut_pagination(Calcul& k) {
   k.r.sol0 = 0;
 }
 
+bool montrer(Calcul& k, const Entier& sol, const Denominateurs& x) {
+  if (Recepteur* recepteur = k.console.recepteur) {
+    static thread_local std::string tampon;
+    tampon.clear();
+    x.ecrire(tampon);
+    return recepteur->recevoir(tampon);
+  }
+  solution(k.console.sortie, sol, k.r.nn, x, k.r.n2);
+  return true;
+}
+
 void voir_solution(Calcul& k, const Denominateurs& x) {
   Recherche& r = k.r;
   Entier& K = k.d.K;
-  std::ostream& out = k.console.sortie;
+  bool suite = true;
   if (K == 0) {
-    solution(out, r.sol, r.nn, x, r.n2);
+    suite = montrer(k, r.sol, x);
   } else if (K < -1) {
     if (r.sol == 1 || r.sol.est_multiple_de(K)) {
-      solution(out, r.sol, r.nn, x, r.n2);
+      suite = montrer(k, r.sol, x);
       r.sol0 = r.sol;
     }
   } else if (K > 0) {
+    std::ostream& out = k.console.sortie;
     solution(out, r.sol, r.nn, x, r.n2);
     if (r.sol >= r.K1) {
       out << " \n";
@@ -45,11 +58,17 @@ void voir_solution(Calcul& k, const Denominateurs& x) {
         r.i = 0;
     }
   }
+  if (!suite) {
+    // The receiver has what it wanted: no further expansion, no further order.
+    r.i = 0;
+    r.stop1 = 1;
+  }
 }
 
 bool voir_toutes(Calcul& k, std::string_view lignes) {
   Recherche& r = k.r;
-  if (k.d.K != 0 || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
+  // A receiver takes the lines one at a time, since it may stop at any of them.
+  if (k.d.K != 0 || k.console.recepteur || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
   std::uint64_t sol = fmpz_get_ui(r.sol.get());
   if (sol + lignes.size() >= (std::uint64_t{1} << 62)) return false;
   // Written a slice at a time: a piece holds megabytes at times (a unit at
@@ -75,7 +94,7 @@ bool voir_toutes(Calcul& k, std::string_view lignes) {
 }
 
 void voir_derniere(Calcul& k, const Denominateurs& x0) {
-  if (k.d.K < -1 && k.r.sol0 != k.r.sol) solution(k.console.sortie, k.r.sol, k.r.nn, x0, k.r.n2);
+  if (k.d.K < -1 && k.r.sol0 != k.r.sol) montrer(k, k.r.sol, x0);
 }
 
 void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const Denominateurs& dernier,
@@ -104,11 +123,11 @@ void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const D
   for (std::size_t j = 0; j < numeros.size(); ++j) {
     const std::uint64_t rang = rangs[j];
     if (rang == 1)
-      solution(k.console.sortie, numeros[j], r.nn, premier, r.n2);
+      montrer(k, numeros[j], premier);
     else if (rang == c)
-      solution(k.console.sortie, numeros[j], r.nn, dernier, r.n2);
+      montrer(k, numeros[j], dernier);
     else
-      solution(k.console.sortie, numeros[j], r.nn, DenominateursTexte(textes.at(suivant++)), r.n2);
+      montrer(k, numeros[j], DenominateursTexte(textes.at(suivant++)));
     r.sol0 = numeros[j];
   }
   r.sol = fin;

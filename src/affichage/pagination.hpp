@@ -14,6 +14,10 @@
 // At the start of a calculation: K1 = K, sol0 = 0.
 void debut_pagination(Calcul& k);
 
+// Expansion number sol as the dialogue shows it, or to the console's receiver
+// when it has one; false when the receiver wants no more.
+bool montrer(Calcul& k, const Entier& sol, const Denominateurs& x);
+
 // For each expansion found (sol already counted).
 void voir_solution(Calcul& k, const Denominateurs& x);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "arithmetique/entier.hpp"
+#include "arithmetique/rationnel.hpp"
 
 struct Donnees {
   Entier P, Q;      // target fraction, lowest terms, both >= 1
@@ -23,4 +24,16 @@ inline bool mauvaise_parite(const Donnees& d, const Entier& v) {
 // The same for a machine word.
 inline bool mauvaise_parite_mot(const Donnees& d, std::uint64_t v) {
   return (d.Parite == 1 && (v & 1) == 0) || (d.Parite == 2 && (v & 1) != 0);
+}
+
+// The answers as every door takes them: P/Q in lowest terms, T raised to 2
+// under a parity, the minimum made >= 1 and of the chosen parity.
+inline void normaliser(Donnees& d) {
+  const Rationnel r(d.P, d.Q);
+  d.P = r.numerateur();
+  d.Q = r.denominateur();
+  if (d.T == 1 && d.Parite != 0) d.T = 2;
+  if (d.m < 1) d.m = 1;
+  if (d.m.est_pair() && d.Parite == 1) d.m += 1;
+  if (!d.m.est_pair() && d.Parite == 2) d.m += 1;
 }

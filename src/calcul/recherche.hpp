@@ -7,6 +7,7 @@
 
 #include "arithmetique/entier.hpp"
 #include "arithmetique/rationnel.hpp"
+#include "calcul/bilan.hpp"
 
 class FilsDeCalcul;
 
@@ -21,6 +22,7 @@ struct Recherche {
   std::size_t i = 0;       // depth: denominators fixed; 0 ends the enumeration
   Rationnel reste;         // p/q = P/Q - (1/x[1] + ... + 1/x[i]), in the plain loop only
   Entier sol0, K1;         // paging counters
+  Raison raison = Raison::aucune;  // the pre-check message written, if any
   // The estimate of the work left in the order: part done from 0 to 1 and
   // seconds left, −1 until it has settled.
   double part_faite = -1;

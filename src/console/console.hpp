@@ -7,6 +7,7 @@
 
 #include "console/veille.hpp"
 
+class Recepteur;
 class Reprise;
 
 struct Console {
@@ -15,6 +16,7 @@ struct Console {
   Veille* veille = nullptr;  // the terminal's, when there is one
   bool debut_entree = true;  // no line of the input read yet
   Reprise* reprise = nullptr;  // the checkpoint file (--reprise), when there is one
+  Recepteur* recepteur = nullptr;  // takes the expansions instead of `sortie` (console/recepteur.hpp)
 };
 
 // Thrown by a question when standard input has ended.

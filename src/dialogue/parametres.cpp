@@ -2,7 +2,6 @@
 // (except the K question, whose blank line the caller writes).
 #include "dialogue/parametres.hpp"
 
-#include "arithmetique/rationnel.hpp"
 #include "console/lire_entier.hpp"
 
 namespace {
@@ -21,11 +20,6 @@ Donnees demander_parametres(Console& c) {
   ligne_blanche(c);
   d.Q = lire_entier(c, "   Q  ? : ", [](const Entier& v) { return v >= 1; });
   ligne_blanche(c);
-  {
-    Rationnel r(d.P, d.Q);
-    d.P = r.numerateur();
-    d.Q = r.denominateur();
-  }
   const Entier type = lire_entier(c, "   Type  [1] ou [2]  ? : ",
                                   [](const Entier& v) { return v == 1 || v == 2; });
   d.T = type == 1 ? 0 : 1;
@@ -35,15 +29,11 @@ Donnees demander_parametres(Console& c) {
                   [](const Entier& v) { return v >= 0 && v <= 2; });
   d.Parite = parite == 0 ? 0 : parite == 1 ? 1 : 2;
   ligne_blanche(c);
-  if (d.T == 1 && d.Parite != 0) d.T = 2;
   d.m = lire_entier(c, "   Minimum pour x1 / [0] sinon ? : ", [](const Entier& v) { return v >= 0; });
   ligne_blanche(c);
   d.M = lire_entier(c, "   Maximum pour xn / [0] sinon ? : ",
                     [&](const Entier& v) { return v >= 0 && (v == 0 || v >= d.m); });
   ligne_blanche(c);
-  if (d.m < 1) d.m = 1;
-  if (d.m.est_pair() && d.Parite == 1) d.m += 1;
-  if (!d.m.est_pair() && d.Parite == 2) d.m += 1;
   if (d.n == 0) {
     d.minn = lire_entier(c, "   Minimum pour n (>1) / [0] sinon ? : ",
                          [](const Entier& v) { return v >= 0 && v != 1; });
@@ -57,5 +47,6 @@ Donnees demander_parametres(Console& c) {
       c,
       "  Voir les solutuons  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (de K en K)  |  K = -1 (Fin du calcul) ] , K ? : ");
   ligne_blanche(c);
+  normaliser(d);
   return d;
 }

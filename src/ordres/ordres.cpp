@@ -111,7 +111,7 @@ class SousReprise {
 
 }  // namespace
 
-void chercher(Console& c, Donnees& d, const Moteur& moteur) {
+Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   Recherche r;
   Calcul k{c, d, r};
 
@@ -122,7 +122,7 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
   const Reprise::Debut debut = reprise ? reprise->commencer(k) : Reprise::Debut::nouveau;
   if (debut == Reprise::Debut::refuse) {
     c.sortie << " \n";  // the closing question on a line of its own, as after any calculation
-    return;
+    return {};
   }
   const SousReprise sous_reprise(reprise);
   // A resumed calculation has written again what it wrote: its checks and
@@ -149,6 +149,7 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
     const auto taille = r.n.en_taille();
     if (!taille || *taille > ordre_max) {
       c.sortie << trop_grand;
+      r.raison = Raison::ordre_trop_grand;
       break;
     }
     r.nn = *taille;
@@ -158,6 +159,7 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
     const bool tableaux = cible <= 0;
     if (tableaux && !construire_tableaux(r)) {
       c.sortie << trop_grand;
+      r.raison = Raison::ordre_trop_grand;
       break;
     }
     r.z = d.Parite != 0 ? 2 : 1;
@@ -175,6 +177,10 @@ void chercher(Console& c, Donnees& d, const Moteur& moteur) {
   // A search stopped by the user has not seen every case.
   const bool interrompue = c.veille && c.veille->interrompue();
   c.sortie << " \n";
-  if (r.n2 == 0 && r.sol == 0 && !interrompue) c.sortie << "   Pas de possibilite dans ce cas \n \n";
+  if (r.n2 == 0 && r.sol == 0 && !interrompue) {
+    c.sortie << "   Pas de possibilite dans ce cas \n \n";
+    if (r.raison == Raison::aucune) r.raison = Raison::pas_de_possibilite;
+  }
   if (reprise) reprise->finir(k);
+  return {r.sol, r.sol != 0 ? r.nn : 0, r.raison};
 }

@@ -1,11 +1,12 @@
 // The order loop of one calculation.
 #pragma once
 
+#include "calcul/bilan.hpp"
 #include "calcul/donnees.hpp"
 #include "console/console.hpp"
 #include "pilotes/moteur.hpp"
 
 // Searches the given order, or in smallest-order mode the orders from the
 // smallest to try upward until one has an expansion, and writes the closing
-// lines. The paging may change d.K.
-void chercher(Console& c, Donnees& d, const Moteur& moteur = {});
+// lines. The paging may change d.K. Returns what the calculation came to.
+Bilan chercher(Console& c, Donnees& d, const Moteur& moteur = {});

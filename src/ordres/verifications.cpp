@@ -2,11 +2,12 @@
 // comparison with the largest sum comes from ordres/somme_maximale.hpp.
 #include "ordres/verifications.hpp"
 
-#include "affichage/solution.hpp"
+#include "affichage/pagination.hpp"
 
 void verifier_calcul(Calcul& k) {
   if (k.d.Parite == 1 && k.d.Q.est_pair() && k.r.n2 == 0) {
     k.r.stop1 = 1;
+    k.r.raison = Raison::impossible;
     k.console.sortie << " \n   Impossible dans ce cas.\n \n";
   }
 }
@@ -19,23 +20,28 @@ void verifier_ordre(Calcul& k, std::strong_ordering cible) {
 
   if (cible > 0) {
     r.i = 0;
-    if (donne) out << " \n   P/Q est trop grand.\n \n";
+    if (donne) {
+      out << " \n   P/Q est trop grand.\n \n";
+      r.raison = Raison::trop_grand;
+    }
   }
   Entier dernier = r.n - 1;
   fmpz_mul_ui(dernier.get(), dernier.get(), d.T);
   dernier += d.m;
   if (d.M != 0 && dernier > d.M) {
     r.i = 0;
-    if (donne)
+    if (donne) {
       out << " \n   M est trop petit.\n \n";
-    else
+      r.raison = Raison::m_trop_petit;
+    } else {
       r.stop1 = 1;  // the last term only grows with n: no larger order can succeed
+    }
   } else if (cible == 0) {
     Entier xj = d.m;
     for (std::size_t j = 1; j <= r.nn; ++j, xj += d.T) r.x[j] = xj;
     out << " \n";
     r.sol = 1;
-    solution(out, r.sol, r.nn, r.x, r.n2);
+    montrer(k, r.sol, DenominateursTableau(r.nn, r.x));
     r.i = 0;
   }
   if (d.Parite == 1 && (d.Q.est_pair() || d.P.est_pair() != r.n.est_pair())) r.i = 0;

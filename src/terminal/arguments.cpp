@@ -1,13 +1,17 @@
-// The texts of --help and --version; the version is the build's (CMake's
-// project version).
+// The command line, read by glibc's getopt_long with French messages of our
+// own; the version is the build's (CMake's project version).
 #include "terminal/arguments.hpp"
+
+#include <getopt.h>
 
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view aide =
-    "Usage : egyptiens [--reprise FICHIER] | --help | --version\n"
+    "Usage : egyptiens [--reprise FICHIER] [--fils N]\n"
+    "        egyptiens [OPTIONS] P/Q [N]\n"
+    "        egyptiens --help | --version\n"
     "\n"
     "Cherche les développements égyptiens d'une fraction P/Q : les façons de l'écrire\n"
     "comme une somme de n fractions unitaires 1/x1 + 1/x2 + ... + 1/xn, sous les\n"
@@ -17,15 +21,40 @@ constexpr std::string_view aide =
     "exacts, sur des entiers de taille quelconque, et la recherche utilise tous les\n"
     "cœurs de la machine.\n"
     "\n"
-    "Le programme pose ses questions sur la sortie standard et lit ses réponses sur\n"
-    "l'entrée standard, une par ligne ; un fichier de réponses convient donc :\n"
+    "Sans fraction, le programme pose ses questions sur la sortie standard et lit ses\n"
+    "réponses sur l'entrée standard, une par ligne ; un fichier de réponses convient\n"
+    "donc :\n"
     "    egyptiens < reponses.txt\n"
     "\n"
     "À un terminal, Ctrl-C arrête le calcul en cours et le dialogue continue ;\n"
     "Ctrl-C pendant une question termine le programme. La fin de l'entrée termine\n"
     "le programme (statut 1) ; la réponse 0 à la dernière question aussi (statut 0).\n"
     "\n"
-    "Options :\n"
+    "Avec une fraction P/Q (ou un entier P, pour P/1), le programme fait ce seul\n"
+    "calcul, sans dialogue, à l'ordre N (0 ou absent : le plus petit ordre), et\n"
+    "n'écrit que des données : un développement par ligne, ses dénominateurs\n"
+    "croissants séparés par une espace ; avec --compter, le seul nombre de\n"
+    "développements (à l'ordre 0 : « ORDRE NOMBRE »). Les messages vont sur l'erreur\n"
+    "standard. Statut : 0 s'il y a au moins un développement, 1 s'il n'y en a aucun,\n"
+    "2 pour une erreur d'usage, 130 après Ctrl-C (SIGINT).\n"
+    "    egyptiens 4/5 3                    les développements de 4/5 en 3 fractions\n"
+    "    egyptiens --type 2 --compter 1 6   leur nombre pour 1/1, Type 2, ordre 6\n"
+    "    egyptiens --parite impaire 2/3     le plus petit ordre, dénominateurs impairs\n"
+    "    egyptiens 1/1 8 | head -3          les trois premiers, puis la fin aussitôt\n"
+    "\n"
+    "Options du calcul :\n"
+    "  --type 1|2         Type 1 (par défaut) ou Type 2\n"
+    "  --parite impaire|paire\n"
+    "                     des dénominateurs tous impairs ou tous pairs\n"
+    "  --minimum X        x1 >= X\n"
+    "  --maximum M        chaque dénominateur <= M\n"
+    "  --ordre-min A      à l'ordre 0, le plus petit ordre est cherché à partir de A\n"
+    "  --ordre-max B      à l'ordre 0, et pas au-delà de B\n"
+    "  --premieres K      les K premiers développements, puis la recherche s'arrête\n"
+    "  --compter          le nombre de développements seulement, compté sans les lister\n"
+    "\n"
+    "Options des deux formes :\n"
+    "  --fils N           la recherche sur N fils (par défaut, tous les cœurs permis)\n"
     "  --reprise FICHIER  garde dans FICHIER, toutes les quelques secondes, de quoi\n"
     "                     reprendre un long calcul interrompu (arrêt, SIGTERM, SIGKILL) :\n"
     "                     relancé avec le même fichier et les mêmes réponses, il\n"
@@ -36,36 +65,155 @@ constexpr std::string_view aide =
     "\n"
     "Voir aussi : man egyptiens\n";
 
+enum : int { o_aide = 256, o_version, o_reprise, o_fils, o_type, o_parite, o_minimum, o_maximum, o_ordre_min,
+             o_ordre_max, o_premieres, o_compter };
+
+constexpr option longues[] = {
+    {"help", no_argument, nullptr, o_aide},
+    {"version", no_argument, nullptr, o_version},
+    {"reprise", required_argument, nullptr, o_reprise},
+    {"fils", required_argument, nullptr, o_fils},
+    {"type", required_argument, nullptr, o_type},
+    {"parite", required_argument, nullptr, o_parite},
+    {"minimum", required_argument, nullptr, o_minimum},
+    {"maximum", required_argument, nullptr, o_maximum},
+    {"ordre-min", required_argument, nullptr, o_ordre_min},
+    {"ordre-max", required_argument, nullptr, o_ordre_max},
+    {"premieres", required_argument, nullptr, o_premieres},
+    {"compter", no_argument, nullptr, o_compter},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string nom_option(int val) {
+  for (const option& o : longues)
+    if (o.val == val) return std::string("--") + o.name;
+  return "";
+}
+
+// The option a field of the calculation comes from.
+std::string nom_champ(Champ c) {
+  switch (c) {
+    case Champ::fraction:
+      return "P/Q";
+    case Champ::ordre:
+      return "N";
+    case Champ::type:
+      return "--type";
+    case Champ::parite:
+      return "--parite";
+    case Champ::minimum:
+      return "--minimum";
+    case Champ::maximum:
+      return "--maximum";
+    case Champ::ordre_min:
+      return "--ordre-min";
+    case Champ::ordre_max:
+      return "--ordre-max";
+    case Champ::fils:
+      return "--fils";
+  }
+  return "";
+}
+
+int refuser_l_usage(std::ostream& erreurs, const std::string& message) {
+  erreurs << "egyptiens : " << message << " (voir egyptiens --help)\n";
+  return 2;
+}
+
 }  // namespace
 
-std::optional<int> repondre_aux_arguments(int argc, const char* const* argv, std::ostream& sortie,
-                                          std::ostream& erreurs, Options& options) {
+std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostream& sortie, std::ostream& erreurs,
+                                          Options& options) {
   if (argc < 2) return std::nullopt;
-  const std::string_view premier = argv[1];
-  if (premier == "--reprise") {
-    if (argc < 3 || *argv[2] == '\0') {
-      erreurs << "egyptiens : --reprise attend un nom de fichier (voir egyptiens --help)\n";
-      return 2;
+  Demande demande;
+  bool aide_demandee = false, version_demandee = false, premieres = false;
+  std::string option_de_calcul;  // the first option that needs a fraction
+  opterr = 0;
+  optind = 0;
+  for (;;) {
+    const int o = getopt_long(argc, argv, ":", longues, nullptr);
+    if (o == -1) break;
+    if (o == '?') return refuser_l_usage(erreurs, std::string("option inconnue : ") + argv[optind - 1]);
+    if (o == ':') {
+      const std::string nom = nom_option(optopt);
+      return refuser_l_usage(erreurs, nom + (optopt == o_reprise ? " attend un nom de fichier" : " attend une valeur"));
     }
-    if (argc > 3) {
-      erreurs << "egyptiens : argument en trop : " << argv[3] << " (voir egyptiens --help)\n";
-      return 2;
+    const std::string_view valeur = optarg ? optarg : "";
+    const auto naturel = [&](Entier& champ) {
+      if (lire_naturel(valeur, champ)) return true;
+      refuser_l_usage(erreurs, nom_option(o) + " attend un entier positif, pas : " + std::string(valeur));
+      return false;
+    };
+    if (o != o_aide && o != o_version && o != o_reprise && o != o_fils && option_de_calcul.empty())
+      option_de_calcul = nom_option(o);
+    switch (o) {
+      case o_aide:
+        aide_demandee = true;
+        break;
+      case o_version:
+        version_demandee = true;
+        break;
+      case o_reprise:
+        if (valeur.empty()) return refuser_l_usage(erreurs, "--reprise attend un nom de fichier");
+        options.reprise = std::string(valeur);
+        break;
+      case o_fils:
+        if (!naturel(demande.fils)) return 2;
+        break;
+      case o_type:
+        if (!naturel(demande.type)) return 2;
+        break;
+      case o_parite:
+        if (const auto p = lire_parite(valeur))
+          demande.parite = *p;
+        else
+          return refuser_l_usage(erreurs, "--parite attend impaire ou paire, pas : " + std::string(valeur));
+        break;
+      case o_minimum:
+        if (!naturel(demande.minimum)) return 2;
+        break;
+      case o_maximum:
+        if (!naturel(demande.maximum)) return 2;
+        break;
+      case o_ordre_min:
+        if (!naturel(demande.ordre_min)) return 2;
+        break;
+      case o_ordre_max:
+        if (!naturel(demande.ordre_max)) return 2;
+        break;
+      case o_premieres:
+        if (!naturel(options.premieres)) return 2;
+        if (options.premieres == 0) return refuser_l_usage(erreurs, "--premieres attend un entier au moins égal à 1");
+        premieres = true;
+        break;
+      case o_compter:
+        demande.compter = true;
+        break;
     }
-    options.reprise = argv[2];
-    return std::nullopt;
   }
-  if (premier != "--help" && premier != "--version") {
-    erreurs << "egyptiens : argument inconnu : " << premier << " (voir egyptiens --help)\n";
-    return 2;
+  if (aide_demandee || version_demandee) {
+    if (argc > 2) {
+      const std::string_view premier = argv[1];
+      const bool seul = premier == "--help" || premier == "--version";
+      return refuser_l_usage(erreurs, std::string("argument en trop : ") + argv[seul ? 2 : 1]);
+    }
+    sortie << (aide_demandee ? aide : "egyptiens " EGYPTIENS_VERSION "\n");
+    sortie.flush();
+    return 0;
   }
-  if (argc > 2) {
-    erreurs << "egyptiens : argument en trop : " << argv[2] << " (voir egyptiens --help)\n";
-    return 2;
-  }
-  if (premier == "--help")
-    sortie << aide;
-  else
-    sortie << "egyptiens " EGYPTIENS_VERSION "\n";
-  sortie.flush();
-  return 0;
+  const int positionnels = argc - optind;
+  if (positionnels > 2) return refuser_l_usage(erreurs, std::string("argument en trop : ") + argv[optind + 2]);
+  if (positionnels == 0 && !option_de_calcul.empty())
+    return refuser_l_usage(erreurs, option_de_calcul + " demande une fraction P/Q");
+  if (positionnels >= 1 && !lire_fraction(argv[optind], demande.P, demande.Q))
+    return refuser_l_usage(erreurs, std::string("fraction illisible : « ") + argv[optind] +
+                                        " » (attendu P/Q ou P, entiers au moins égaux à 1)");
+  if (positionnels == 2 && !lire_naturel(argv[optind + 1], demande.n))
+    return refuser_l_usage(erreurs, std::string("ordre illisible : « ") + argv[optind + 1] +
+                                        " » (attendu 0 ou un entier au moins égal à 2)");
+  if (premieres && demande.compter) return refuser_l_usage(erreurs, "--premieres et --compter s'excluent");
+  if (const auto refus = refuser(demande)) return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
+  options.fils = demande.fils;
+  if (positionnels >= 1) options.demande = std::move(demande);
+  return std::nullopt;
 }

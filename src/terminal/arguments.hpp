@@ -1,18 +1,25 @@
 // The command line: no argument starts the dialogue; --help and --version
-// answer without reading standard input; --reprise FICHIER keeps the
-// calculations' checkpoint in FICHIER.
+// answer without reading standard input; a fraction P/Q runs that one
+// calculation instead of the dialogue; --reprise FICHIER and --fils N serve
+// both forms.
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "arithmetique/entier.hpp"
+#include "demande/demande.hpp"
+
 struct Options {
   std::optional<std::string> reprise;
+  Entier fils;                     // threads, 0: the cores the process may use
+  std::optional<Demande> demande;  // a fraction was given: no dialogue
+  Entier premieres;                // the first K expansions only, 0: all
 };
 
 // The exit status when the arguments end the program (after the help, the
-// version, or a one-line message on `erreurs`); nothing when the dialogue
-// runs, with `options` set.
-std::optional<int> repondre_aux_arguments(int argc, const char* const* argv, std::ostream& sortie,
-                                          std::ostream& erreurs, Options& options);
+// version, or a one-line message on `erreurs`); nothing when the dialogue or
+// the calculation runs, with `options` set.
+std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostream& sortie, std::ostream& erreurs,
+                                          Options& options);

@@ -1,6 +1,7 @@
 // Entry point: the command line, then the dialogue bound to standard input and
-// standard output, watched at a terminal, with its checkpoint file if asked.
-// Under mpirun, only rank 0 does so; the other ranks search.
+// standard output, or the one calculation the command line asks for, watched
+// at a terminal, with its checkpoint file if asked. Under mpirun, only rank 0
+// does so; the other ranks search.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "reprise/reprise.hpp"
 #include "reprise/terminaison.hpp"
 #include "terminal/arguments.hpp"
+#include "terminal/ligne_de_commande.hpp"
 #include "terminal/ligne_etat.hpp"
 #include "terminal/sortie_standard.hpp"
 #include "terminal/veille_terminal.hpp"
@@ -62,9 +64,11 @@ int main(int argc, char** argv) {
   std::ostream sortie(&tampon);
   Options options;
   if (const auto statut = repondre_aux_arguments(argc, argv, sortie, std::cerr, options)) return *statut;
+  if (options.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(options.fils.get()));
 
   const bool avec_ligne = isatty(2) == 1;
-  const bool interruptible = isatty(0) == 1;
+  // Without the dialogue, SIGINT ends the calculation wherever its input is.
+  const bool interruptible = options.demande || isatty(0) == 1;
   if (avec_ligne) tampon.attacher(&ligne);
   VeilleTerminal veille(tampon, avec_ligne ? &ligne : nullptr, interruptible);
   std::optional<Reprise> reprise;
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
                   reprise ? &*reprise : nullptr};
   int statut = 0;
   try {
-    statut = programme(console, moteur);
+    statut = options.demande ? calculer_en_ligne(options, tampon, sortie, std::cerr, veille, console.reprise, moteur)
+                             : programme(console, moteur);
   } catch (const FinDemandee&) {
     statut = FinDemandee::statut;
   }

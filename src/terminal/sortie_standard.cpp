@@ -56,9 +56,22 @@ void SortieStandard::vider() {
 
 // A pipe whose reading end is closed reports POLLERR to its writer; the write
 // then fails as any other would (SIGPIPE, or EPIPE when it is ignored).
-void SortieStandard::verifier_lecteur() {
+bool SortieStandard::lecteur_parti() {
   pollfd f{1, POLLOUT, 0};
-  if (poll(&f, 1, 0) == 1 && (f.revents & POLLERR)) vider();
+  return poll(&f, 1, 0) == 1 && (f.revents & POLLERR);
+}
+
+void SortieStandard::verifier_lecteur() {
+  if (lecteur_parti()) vider();
+  dernier_ms_ = horloge_ms();
+}
+
+void SortieStandard::guetter_lecteur() {
+  if (terminal_ || horloge_ms() - dernier_ms_ < delai_ms) return;
+  if (lecteur_parti()) {
+    vider();
+    echec(EPIPE);  // nothing was waiting, so nothing failed to say it
+  }
   dernier_ms_ = horloge_ms();
 }
 

@@ -25,6 +25,10 @@ class SortieStandard : public std::streambuf {
   long long derniere_ecriture_ms() const { return derniere_ecriture_ms_; }
   unsigned long long ecritures() const { return ecritures_; }
   bool en_debut_de_ligne() const { return en_debut_de_ligne_; }
+  // While nothing is written: a tenth of a second after the last flush or
+  // check, whether a pipe's reader has gone, which ends the program as a
+  // failed write does.
+  void guetter_lecteur();
   // Bytes written to the buffer and not yet to descriptor 1.
   bool en_attente() const { return pptr() != pbase(); }
   // How the program ends when a write fails; the ranks of an MPI run all end
@@ -38,6 +42,7 @@ class SortieStandard : public std::streambuf {
 
  private:
   void vider();
+  bool lecteur_parti();
   void verifier_lecteur();
   static constexpr std::size_t taille = 1 << 16;
   static constexpr long long delai_ms = 100;

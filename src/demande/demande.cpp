@@ -1,0 +1,118 @@
+// The doors' calculation: the fields checked as the dialogue checks its
+// answers, turned into Donnees, and searched with the dialogue's own output
+// thrown away, since the receiver takes the expansions.
+#include "demande/demande.hpp"
+
+#include <algorithm>
+#include <sstream>
+#include <streambuf>
+
+#include "calcul/donnees.hpp"
+#include "console/console.hpp"
+#include "ordres/ordres.hpp"
+
+namespace {
+
+// Beyond this a thread count is a mistake rather than a machine.
+constexpr slong fils_max = 4096;
+
+// Where the dialogue's lines go when nobody reads them.
+class Nulle final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+bool que_des_chiffres(std::string_view t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Donnees donnees(const Demande& a) {
+  Donnees d;
+  d.P = a.P;
+  d.Q = a.Q;
+  d.n = a.n;
+  d.T = a.type == 1 ? 0 : 1;
+  d.Parite = a.parite;
+  d.m = a.minimum;
+  d.M = a.maximum;
+  // Order 1 is no order the search knows: from 1 is from the start.
+  if (a.ordre_min > 1) d.minn = a.ordre_min;
+  d.maxn = a.ordre_max;
+  // Counting is the dialogue's interval mode with a step no count reaches:
+  // only the first and the last expansions are ever shown.
+  if (a.compter) fmpz_set_str(d.K.get(), "-1000000000000000000000000000000", 10);
+  normaliser(d);
+  return d;
+}
+
+}  // namespace
+
+bool lire_naturel(std::string_view texte, Entier& v) {
+  if (!que_des_chiffres(texte)) return false;
+  v = Entier::depuis_chiffres(std::string(texte));
+  return true;
+}
+
+bool lire_fraction(std::string_view texte, Entier& P, Entier& Q) {
+  const std::size_t barre = texte.find('/');
+  if (barre == std::string_view::npos) {
+    Q = 1;
+    return lire_naturel(texte, P) && P >= 1;
+  }
+  return lire_naturel(texte.substr(0, barre), P) && lire_naturel(texte.substr(barre + 1), Q) && P >= 1 && Q >= 1;
+}
+
+std::optional<unsigned> lire_parite(std::string_view texte) {
+  if (texte == "impaire") return 1;
+  if (texte == "paire") return 2;
+  return std::nullopt;
+}
+
+std::optional<Refus> refuser(const Demande& d) {
+  if (d.P < 1 || d.Q < 1) return Refus{Champ::fraction, "P et Q doivent être des entiers au moins égaux à 1"};
+  if (d.n < 0 || d.n == 1) return Refus{Champ::ordre, "l'ordre vaut 0 (le plus petit) ou au moins 2"};
+  if (d.type != 1 && d.type != 2) return Refus{Champ::type, "le type vaut 1 ou 2"};
+  if (d.parite > 2) return Refus{Champ::parite, "la parité est impaire ou paire"};
+  if (d.minimum < 0) return Refus{Champ::minimum, "le minimum est un entier positif"};
+  if (d.maximum < 0) return Refus{Champ::maximum, "le maximum est un entier positif"};
+  if (d.maximum != 0 && d.maximum < d.minimum) return Refus{Champ::maximum, "le maximum doit être au moins le minimum"};
+  const bool intervalle = d.ordre_min != 0 || d.ordre_max != 0;
+  if (intervalle && d.n != 0)
+    return Refus{d.ordre_min != 0 ? Champ::ordre_min : Champ::ordre_max,
+                 "l'intervalle des ordres ne sert qu'à la recherche du plus petit ordre (ordre 0)"};
+  if (d.ordre_min < 0) return Refus{Champ::ordre_min, "l'ordre minimum est un entier positif"};
+  if (d.ordre_max < 0 || d.ordre_max == 1) return Refus{Champ::ordre_max, "l'ordre maximum vaut au moins 2"};
+  if (d.ordre_max != 0 && d.ordre_max < d.ordre_min)
+    return Refus{Champ::ordre_max, "l'ordre maximum doit être au moins l'ordre minimum"};
+  if (d.fils < 0 || d.fils > fils_max) return Refus{Champ::fils, "le nombre de fils va jusqu'à 4096 (0 : tous les cœurs permis)"};
+  return std::nullopt;
+}
+
+Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* reprise, Moteur moteur) {
+  Donnees d = donnees(a);
+  Nulle nulle;
+  std::ostream sortie(&nulle);
+  std::istringstream entree;
+  Console console{entree, sortie, veille, true, reprise, a.compter ? nullptr : recepteur};
+  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
+  return chercher(console, d, moteur);
+}
+
+std::string_view expliquer(Raison r) {
+  switch (r) {
+    case Raison::aucune:
+      return "";
+    case Raison::impossible:
+      return "impossible dans ce cas (parité impaire et Q pair)";
+    case Raison::trop_grand:
+      return "P/Q est trop grand pour cet ordre";
+    case Raison::m_trop_petit:
+      return "le maximum est trop petit pour cet ordre";
+    case Raison::ordre_trop_grand:
+      return "ordre trop grand : ses tableaux ne tiennent pas en mémoire";
+    case Raison::pas_de_possibilite:
+      return "pas de possibilité dans ce cas";
+  }
+  return "";
+}

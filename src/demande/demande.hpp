@@ -1,0 +1,55 @@
+// One calculation asked for by arguments instead of the dialogue's answers.
+// The command line and the Python module both come through here: the
+// dialogue's rules and normalisation, then chercher with a receiver.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "arithmetique/entier.hpp"
+#include "calcul/bilan.hpp"
+#include "console/recepteur.hpp"
+#include "console/veille.hpp"
+#include "pilotes/moteur.hpp"
+
+class Reprise;
+
+struct Demande {
+  Entier P = 1, Q = 1;
+  Entier n;                     // 0: the smallest order
+  Entier type = 1;              // 1: x1 <= ... <= xn, 2: strictly increasing
+  unsigned parite = 0;          // 0 any, 1 odd, 2 even
+  Entier minimum, maximum;      // 0 for none
+  Entier ordre_min, ordre_max;  // the smallest order's interval, 0 for none
+  Entier fils;                  // threads, 0: the cores the process may use
+  bool compter = false;         // the count only, by the counting path
+};
+
+// The argument a refusal names; each door gives it its own name.
+enum class Champ { fraction, ordre, type, parite, minimum, maximum, ordre_min, ordre_max, fils };
+
+struct Refus {
+  Champ champ;
+  std::string raison;  // in French, without the argument's name
+};
+
+// The dialogue's rules on each field, and what an interval needs.
+std::optional<Refus> refuser(const Demande& d);
+
+// "P/Q" or "P", decimal digits of any length, both at least 1.
+bool lire_fraction(std::string_view texte, Entier& P, Entier& Q);
+// A natural number in decimal digits.
+bool lire_naturel(std::string_view texte, Entier& v);
+// "impaire" 1, "paire" 2.
+std::optional<unsigned> lire_parite(std::string_view texte);
+
+// Runs the calculation (refuser must have said nothing): every expansion it
+// finds to `recepteur` in the dialogue's order, or, when counting, to none.
+// `veille` may stop it and sees its progress; `reprise` keeps its checkpoint;
+// `moteur` is the search's, its threads set by d.fils when given.
+Bilan calculer(const Demande& d, Recepteur* recepteur, Veille* veille = nullptr, Reprise* reprise = nullptr,
+               Moteur moteur = {});
+
+// The reason as a short French sentence, empty for Raison::aucune.
+std::string_view expliquer(Raison r);

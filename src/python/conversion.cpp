@@ -1,0 +1,135 @@
+// Conversions between Python and the calculation; see conversion.hpp.
+#include "python/conversion.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "console/recepteur.hpp"
+
+namespace {
+
+// Digits of a denominator that always fit in 64 bits.
+constexpr std::size_t chiffres_d_un_mot = 18;
+
+[[noreturn]] void type_faux(const char* nom, const std::string& attendu, py::handle v) {
+  throw py::type_error(std::string(nom) + " : " + attendu + " est attendu, pas " +
+                       std::string(py::str(py::type::handle_of(v).attr("__name__"))));
+}
+
+bool est_entier(py::handle v) { return PyLong_Check(v.ptr()) && !PyBool_Check(v.ptr()); }
+
+// An optional integer: None is 0, the field's "none".
+Entier facultatif(py::handle v, const char* nom) { return v.is_none() ? Entier() : entier_python(v, nom); }
+
+const char* nom_python(Champ c) {
+  switch (c) {
+    case Champ::fraction:
+      return "fraction";
+    case Champ::ordre:
+      return "ordre";
+    case Champ::type:
+      return "type";
+    case Champ::parite:
+      return "parite";
+    case Champ::minimum:
+      return "minimum";
+    case Champ::maximum:
+      return "maximum";
+    case Champ::ordre_min:
+      return "ordre_min";
+    case Champ::ordre_max:
+      return "ordre_max";
+    case Champ::fils:
+      return "fils";
+  }
+  return "";
+}
+
+void lire_fraction_python(py::handle f, Demande& d) {
+  if (PyUnicode_Check(f.ptr())) {
+    const std::string texte = py::str(f);
+    if (!lire_fraction(texte, d.P, d.Q))
+      throw py::value_error("fraction : « " + texte + " » illisible (attendu \"p/q\" ou \"p\", entiers au moins égaux à 1)");
+  } else if (est_entier(f)) {
+    d.P = entier_python(f, "fraction");
+    d.Q = 1;
+  } else if ((PyTuple_Check(f.ptr()) || PyList_Check(f.ptr())) && py::len(f) == 2) {
+    d.P = entier_python(f[py::int_(0)], "fraction");
+    d.Q = entier_python(f[py::int_(1)], "fraction");
+  } else if (py::hasattr(f, "numerator") && py::hasattr(f, "denominator")) {
+    d.P = entier_python(f.attr("numerator"), "fraction");
+    d.Q = entier_python(f.attr("denominator"), "fraction");
+  } else {
+    type_faux("fraction", "une Fraction, un entier, un couple (p, q) ou une chaîne \"p/q\"", f);
+  }
+}
+
+}  // namespace
+
+Entier entier_python(py::handle v, const char* nom) {
+  if (!est_entier(v)) type_faux(nom, "un entier", v);
+  Entier e;
+  int depasse = 0;
+  const long long petit = PyLong_AsLongLongAndOverflow(v.ptr(), &depasse);
+  if (depasse == 0) {
+    fmpz_set_si(e.get(), petit);
+    return e;
+  }
+  const py::str hexa = py::reinterpret_steal<py::str>(PyNumber_ToBase(v.ptr(), 16));
+  if (!hexa) throw py::error_already_set();
+  std::string texte = hexa;  // "0x..." or "-0x..."
+  const bool negatif = texte[0] == '-';
+  fmpz_set_str(e.get(), texte.c_str() + (negatif ? 3 : 2), 16);
+  if (negatif) fmpz_neg(e.get(), e.get());
+  return e;
+}
+
+py::object vers_python(const Entier& v) {
+  if (fmpz_fits_si(v.get())) return py::reinterpret_steal<py::object>(PyLong_FromLongLong(fmpz_get_si(v.get())));
+  char* hexa = fmpz_get_str(nullptr, 16, v.get());
+  PyObject* r = PyLong_FromString(hexa, nullptr, 16);
+  flint_free(hexa);
+  if (!r) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(r);
+}
+
+py::tuple tuple_python(std::string_view ligne) {
+  std::size_t n = 0;
+  pour_chaque_denominateur(ligne, [&](std::string_view x) { n += !x.empty(); });
+  py::tuple t(n);
+  std::size_t j = 0;
+  pour_chaque_denominateur(ligne, [&](std::string_view x) {
+    if (x.empty()) return;
+    if (x.size() <= chiffres_d_un_mot) {
+      std::uint64_t v = 0;
+      std::from_chars(x.data(), x.data() + x.size(), v);
+      PyObject* o = PyLong_FromUnsignedLongLong(v);
+      if (!o) throw py::error_already_set();
+      PyTuple_SET_ITEM(t.ptr(), j++, o);
+    } else {
+      PyTuple_SET_ITEM(t.ptr(), j++, vers_python(Entier::depuis_chiffres(std::string(x))).release().ptr());
+    }
+  });
+  return t;
+}
+
+Demande demande_python(const ArgumentsPython& a) {
+  Demande d;
+  lire_fraction_python(a.fraction, d);
+  if (a.ordre) d.n = entier_python(a.ordre, "ordre");
+  d.type = entier_python(a.type, "type");
+  if (!a.parite.is_none()) {
+    if (!PyUnicode_Check(a.parite.ptr())) type_faux("parite", "None, \"impaire\" ou \"paire\"", a.parite);
+    const auto p = lire_parite(std::string(py::str(a.parite)));
+    if (!p) throw py::value_error("parite : \"impaire\" ou \"paire\" est attendu, pas \"" + std::string(py::str(a.parite)) + "\"");
+    d.parite = *p;
+  }
+  d.minimum = facultatif(a.minimum, "minimum");
+  d.maximum = facultatif(a.maximum, "maximum");
+  d.fils = facultatif(a.fils, "fils");
+  if (a.ordre_min) d.ordre_min = entier_python(a.ordre_min, "ordre_min");
+  if (a.ordre_max) d.ordre_max = facultatif(a.ordre_max, "ordre_max");
+  if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_python(refus->champ)) + " : " + refus->raison);
+  return d;
+}

@@ -1,0 +1,129 @@
+// The thread of a Python calculation and its queue; see flux.hpp.
+#include "python/flux.hpp"
+
+#include <pybind11/pybind11.h>
+
+#include <chrono>
+#include <utility>
+
+#include "machine/horloge.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+// How often a waiting Python thread looks at its signals.
+constexpr auto regard_signaux = std::chrono::milliseconds(100);
+
+}  // namespace
+
+Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
+  demande.compter = mode == Mode::compter;
+  fil_ = std::thread([this, demande = std::move(demande)] {
+    Bilan b;
+    std::exception_ptr e;
+    try {
+      b = calculer(demande, this, this);
+    } catch (...) {
+      e = std::current_exception();
+    }
+    if (!courant_.empty() && !arret_.load()) publier();
+    std::lock_guard l(m_);
+    bilan_ = std::move(b);
+    erreur_ = e;
+    fini_ = true;
+    cv_.notify_all();
+  });
+}
+
+Flux::~Flux() { arreter(); }
+
+void Flux::arreter() {
+  {
+    std::lock_guard l(m_);
+    arret_.store(true);
+    cv_.notify_all();
+  }
+  if (fil_.joinable()) fil_.join();
+}
+
+// Search thread: a full block, or a partial one that Python is waiting for,
+// goes to the queue, waiting while the queue is full.
+void Flux::publier() {
+  std::unique_lock l(m_);
+  cv_.wait(l, [&] { return pleins_.size() < blocs_max || arret_.load(); });
+  if (arret_.load()) return;
+  pleins_.push_back(std::move(courant_));
+  courant_.clear();
+  cv_.notify_all();
+}
+
+bool Flux::recevoir(std::string_view denominateurs) {
+  if (mode_ == Mode::premier) return false;
+  if (courant_.empty()) debut_bloc_ms_ = horloge_ms();
+  courant_.append(denominateurs);
+  courant_ += '\n';
+  if (courant_.size() >= octets_par_bloc ||
+      (attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms))
+    publier();
+  return !arret_.load(std::memory_order_relaxed);
+}
+
+void Flux::avancement(const Avancement&) {
+  if (!courant_.empty() && attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms)
+    publier();
+}
+
+template <class Pret>
+void Flux::patienter(Pret pret) {
+  for (;;) {
+    bool pret_ = false;
+    {
+      py::gil_scoped_release sans_gil;
+      std::unique_lock l(m_);
+      attente_.store(true);
+      pret_ = cv_.wait_for(l, regard_signaux, [&] { return pret(); });
+      attente_.store(false);
+    }
+    if (pret_) return;
+    if (PyErr_CheckSignals() != 0) {
+      {
+        py::gil_scoped_release sans_gil;
+        arreter();
+      }
+      throw py::error_already_set();
+    }
+  }
+}
+
+void Flux::rethrow_si_erreur() {
+  if (erreur_) std::rethrow_exception(std::exchange(erreur_, nullptr));
+}
+
+bool Flux::suivant(std::string& bloc) {
+  patienter([&] { return !pleins_.empty() || fini_ || arret_.load(); });
+  std::unique_lock l(m_);
+  if (!pleins_.empty()) {
+    bloc = std::move(pleins_.front());
+    pleins_.pop_front();
+    cv_.notify_all();
+    return true;
+  }
+  l.unlock();
+  {
+    py::gil_scoped_release sans_gil;
+    if (fil_.joinable()) fil_.join();
+  }
+  rethrow_si_erreur();
+  return false;
+}
+
+Bilan Flux::attendre() {
+  patienter([&] { return fini_ || arret_.load(); });
+  {
+    py::gil_scoped_release sans_gil;
+    if (fil_.joinable()) fil_.join();
+  }
+  rethrow_si_erreur();
+  return bilan_;
+}

@@ -1,0 +1,63 @@
+// A calculation for Python, on a thread of its own so that the interpreter
+// keeps its GIL and its signals: the expansions pass through a bounded queue
+// of blocks of lines, and the search stops as soon as it is asked to (the
+// iterator dropped or closed, Ctrl-C).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "calcul/bilan.hpp"
+#include "console/recepteur.hpp"
+#include "console/veille.hpp"
+#include "demande/demande.hpp"
+
+class Flux final : public Recepteur, public Veille {
+ public:
+  enum class Mode { lister, premier, compter };
+  Flux(Demande demande, Mode mode);
+  ~Flux();
+  Flux(const Flux&) = delete;
+  Flux& operator=(const Flux&) = delete;
+
+  // With the GIL: the next block of lines, each "x1  |  ...  |  xn  |  \n";
+  // false once the search has ended and every line was taken. Waits with the
+  // GIL released, and raises what Python's signal handlers raise
+  // (KeyboardInterrupt) once the search is stopped.
+  bool suivant(std::string& bloc);
+  // With the GIL: waits for the end of the search the same way.
+  Bilan attendre();
+  // Stops the search and joins its thread; needs no GIL.
+  void arreter();
+
+ private:
+  bool recevoir(std::string_view denominateurs) override;
+  bool interrompue() override { return arret_.load(std::memory_order_relaxed); }
+  void avancement(const Avancement&) override;
+  void publier();
+  template <class Pret>
+  void patienter(Pret pret);
+  void rethrow_si_erreur();
+
+  static constexpr std::size_t octets_par_bloc = std::size_t{1} << 16;
+  static constexpr std::size_t blocs_max = 4;  // waiting for Python: a bounded amount whatever the count
+  static constexpr long long attente_max_ms = 20;  // a partial block's longest wait while Python waits
+
+  const Mode mode_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::string> pleins_;
+  bool fini_ = false;
+  std::exception_ptr erreur_;
+  Bilan bilan_;
+  std::string courant_;  // the search thread's block being filled
+  long long debut_bloc_ms_ = 0;
+  std::atomic<bool> arret_{false}, attente_{false};
+  std::thread fil_;
+};

@@ -1,0 +1,17 @@
+// One calculation asked on the command line (egyptiens P/Q N): plain data on
+// standard output, messages on standard error, grep's exit statuses.
+#pragma once
+
+#include <ostream>
+
+#include "console/veille.hpp"
+#include "pilotes/moteur.hpp"
+#include "terminal/arguments.hpp"
+#include "terminal/sortie_standard.hpp"
+
+class Reprise;
+
+// Statut 130 when the watch has stopped the search (SIGINT), else 0 when
+// there is at least one expansion, 1 when there is none.
+int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostream& sortie, std::ostream& erreurs,
+                      Veille& veille, Reprise* reprise, const Moteur& moteur);

@@ -1,0 +1,190 @@
+# The Python module against the command line, both over the same library: the
+# same expansions in the same order, the same counts and smallest orders, on a
+# table of cases; bad arguments; Ctrl-C, an early break and a dropped
+# iterator, each stopping the search and its threads.
+# Run by CTest with PYTHONPATH on build/python and EGYPTIENS_BINAIRE naming
+# the program.
+import os
+import signal
+import subprocess
+import sys
+import time
+from contextlib import contextmanager
+from fractions import Fraction
+
+import pytest
+
+import egyptiens
+
+BINAIRE = os.environ["EGYPTIENS_BINAIRE"]
+GRAND = 2**15000  # past CPython's 4300 decimal digits, which the module does not rely on
+
+
+@contextmanager
+def sans_limite_decimale():
+    # Only the test's own conversions to and from the command line's text.
+    avant = sys.get_int_max_str_digits()
+    sys.set_int_max_str_digits(0)
+    try:
+        yield
+    finally:
+        sys.set_int_max_str_digits(avant)
+
+
+with sans_limite_decimale():
+    TEXTE_GRAND = str(GRAND)
+    TEXTE_MINIMUM = str(2 * GRAND)
+
+# (fraction as the module takes it, the same for the command line, order, options)
+CAS = [
+    ("4/5", "4/5", 3, {}),
+    (Fraction(1, 2), "1/2", 3, {"type": 2}),
+    ((2, 3), "2/3", 3, {"parite": "impaire"}),
+    ("3/7", "3/7", 4, {"type": 2, "parite": "impaire"}),
+    ("6/8", "6/8", 3, {"parite": "paire"}),
+    ("5/6", "5/6", 3, {"minimum": 3}),
+    (1, "1", 4, {"maximum": 12}),
+    ("1/1", "1/1", 4, {"type": 2, "minimum": 3, "maximum": 60}),
+    ("4/5000", "4/5000", 0, {}),
+    ("2/3", "2/3", 0, {"parite": "impaire"}),
+    ("13/17", "13/17", 0, {"type": 2}),
+    (5, "5", 3, {}),  # P/Q too large for the order
+    ("1/2", "1/2", 0, {"parite": "impaire"}),  # impossible
+    ("1/1", "1/1", 3, {"minimum": 4}),  # no expansion
+    (Fraction(1, 2**130), "1/" + str(2**130), 2, {}),
+    ((1, GRAND), "1/" + TEXTE_GRAND, 2, {"minimum": 2 * GRAND}),
+]
+
+OPTIONS = {"type": "--type", "parite": "--parite", "minimum": "--minimum", "maximum": "--maximum",
+           "fils": "--fils", "ordre_min": "--ordre-min", "ordre_max": "--ordre-max"}
+
+
+def ligne_de_commande(fraction, ordre, options, *autres):
+    arguments = [BINAIRE]
+    with sans_limite_decimale():
+        for nom, valeur in options.items():
+            arguments += [OPTIONS[nom], str(valeur)]
+    arguments += [*autres, fraction] + ([] if ordre is None else [str(ordre)])
+    r = subprocess.run(arguments, capture_output=True, text=True, timeout=600)
+    assert r.returncode in (0, 1), r.stderr
+    return r.stdout.splitlines(), r.returncode
+
+
+def nom_cas(cas):
+    return "-".join([cas[1][:12], str(cas[2]), *cas[3]])
+
+
+@pytest.mark.parametrize("cas", CAS, ids=nom_cas)
+def test_developpements_comme_la_ligne_de_commande(cas):
+    fraction, texte, ordre, options = cas
+    lignes, statut = ligne_de_commande(texte, ordre, options)
+    with sans_limite_decimale():
+        attendus = [tuple(int(x) for x in ligne.split()) for ligne in lignes]
+        cible = Fraction(texte)
+    assert list(egyptiens.developpements(fraction, ordre, **options)) == attendus
+    assert statut == (0 if attendus else 1)
+    for t in attendus:
+        assert sum(Fraction(1, x) for x in t) == cible
+
+
+@pytest.mark.parametrize("cas", CAS, ids=nom_cas)
+def test_compter_et_plus_petit_ordre_comme_la_ligne_de_commande(cas):
+    fraction, texte, ordre, options = cas
+    lignes, _ = ligne_de_commande(texte, ordre, options, "--compter")
+    if ordre == 0:
+        attendu = lignes[0].split() if lignes else None
+        assert egyptiens.compter(fraction, 0, **options) == (int(attendu[1]) if attendu else 0)
+        assert egyptiens.plus_petit_ordre(fraction, **options) == (int(attendu[0]) if attendu else None)
+    else:
+        assert egyptiens.compter(fraction, ordre, **options) == int(lignes[0])
+
+
+def test_intervalle_du_plus_petit_ordre():
+    assert egyptiens.plus_petit_ordre(5) == 5
+    assert egyptiens.plus_petit_ordre(5, ordre_max=4) is None
+    assert egyptiens.plus_petit_ordre("4/5", ordre_min=4) == 4
+    lignes, statut = ligne_de_commande("5", 0, {"ordre_max": 4}, "--compter")
+    assert (lignes, statut) == ([], 1)
+
+
+@pytest.mark.parametrize(
+    "appel, erreur, nom",
+    [
+        (lambda: egyptiens.developpements(1.5, 3), TypeError, "fraction"),
+        (lambda: egyptiens.developpements((1, 2, 3), 3), TypeError, "fraction"),
+        (lambda: egyptiens.developpements("1/0", 3), ValueError, "fraction"),
+        (lambda: egyptiens.developpements("un/deux", 3), ValueError, "fraction"),
+        (lambda: egyptiens.developpements(Fraction(-1, 2), 3), ValueError, "fraction"),
+        (lambda: egyptiens.developpements("1/2", 1), ValueError, "ordre"),
+        (lambda: egyptiens.developpements("1/2", "3"), TypeError, "ordre"),
+        (lambda: egyptiens.developpements("1/2", 3, type=3), ValueError, "type"),
+        (lambda: egyptiens.compter("1/2", 3, type=True), TypeError, "type"),
+        (lambda: egyptiens.compter("1/2", 3, parite="rouge"), ValueError, "parite"),
+        (lambda: egyptiens.compter("1/2", 3, parite=1), TypeError, "parite"),
+        (lambda: egyptiens.compter("1/2", 3, minimum=-1), ValueError, "minimum"),
+        (lambda: egyptiens.compter("1/2", 3, minimum=3, maximum=2), ValueError, "maximum"),
+        (lambda: egyptiens.compter("1/2", 3, fils=10**30), ValueError, "fils"),
+        (lambda: egyptiens.plus_petit_ordre("1/2", ordre_min=5, ordre_max=3), ValueError, "ordre_max"),
+    ],
+)
+def test_arguments_faux(appel, erreur, nom):
+    with pytest.raises(erreur) as e:
+        appel()
+    assert str(e.value).startswith(nom + " : ")
+
+
+def nombre_de_fils():
+    return len(os.listdir("/proc/self/task"))
+
+
+def attendre_fils(avant):
+    # A condition, not a time: the threads end within moments, the bound is
+    # only there so that a fault fails instead of hanging.
+    limite = time.monotonic() + 60
+    while nombre_de_fils() != avant and time.monotonic() < limite:
+        time.sleep(0.01)
+    return nombre_de_fils()
+
+
+@pytest.mark.parametrize("fin", ["break", "del", "close"])
+def test_les_fils_s_arretent_avec_l_iterateur(fin):
+    avant = nombre_de_fils()
+    it = egyptiens.developpements("1/1", 8, fils=4)
+    for j, _ in enumerate(it):
+        if j == 20000:
+            break
+    assert nombre_de_fils() > avant
+    if fin == "del":
+        del it
+    elif fin == "close":
+        it.close()
+        assert list(it) == []
+    else:
+        it = None
+    assert attendre_fils(avant) == avant
+
+
+SCRIPT_INTERROMPU = """
+import sys, egyptiens
+try:
+    if sys.argv[1] == "iterateur":
+        for t in egyptiens.developpements("1/1", 9):
+            print("debut", flush=True)
+            sys.stdout = open("/dev/null", "w")
+    else:
+        print("debut", flush=True)
+        egyptiens.compter(1, 9)
+except KeyboardInterrupt:
+    sys.stderr.write("interrompu\\n")
+    sys.exit(3)
+"""
+
+
+@pytest.mark.parametrize("forme", ["iterateur", "compter"])
+def test_ctrl_c_arrete_la_recherche(forme):
+    p = subprocess.Popen([sys.executable, "-c", SCRIPT_INTERROMPU, forme], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, text=True)
+    assert p.stdout.readline() == "debut\n"
+    p.send_signal(signal.SIGINT)
+    _, erreurs = p.communicate(timeout=120)
+    assert (p.returncode, erreurs) == (3, "interrompu\n")
