@@ -2,6 +2,7 @@
 // K = -1 stop.
 #include "affichage/pagination.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/lire_entier.hpp"
@@ -67,10 +68,17 @@ void voir_solution(Calcul& k, const Denominateurs& x) {
 
 bool voir_toutes(Calcul& k, std::string_view lignes) {
   Recherche& r = k.r;
-  // A receiver takes the lines one at a time, since it may stop at any of them.
-  if (k.d.K != 0 || k.console.recepteur || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
+  if (k.d.K != 0 || (r.n2 == 0 && r.sol == 0) || COEFF_IS_MPZ(*r.sol.get())) return false;
   std::uint64_t sol = fmpz_get_ui(r.sol.get());
   if (sol + lignes.size() >= (std::uint64_t{1} << 62)) return false;
+  if (Recepteur* recepteur = k.console.recepteur) {
+    fmpz_set_ui(r.sol.get(), sol + static_cast<std::uint64_t>(std::count(lignes.begin(), lignes.end(), '\n')));
+    if (!recepteur->recevoir_lignes(lignes)) {
+      r.i = 0;
+      r.stop1 = 1;
+    }
+    return true;
+  }
   // Written a slice at a time: a piece holds megabytes at times (a unit at
   // the head publishes whatever it found between two checks), and a copy
   // of it kept for the next would weigh as much again, outside the budget.

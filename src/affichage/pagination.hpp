@@ -27,7 +27,8 @@ void voir_derniere(Calcul& k, const Denominateurs& x0);
 // In all mode, expansions found in a row, each a line of denominators ending
 // in '\n', numbered from sol + 1: writes at once the bytes voir_solution would
 // write for each, and counts them. False, with nothing done, when it cannot:
-// not in all mode, a heading due, or numbers past 2^62.
+// not in all mode, a heading due, or numbers past 2^62. To a receiver, the
+// lines go as they are.
 bool voir_toutes(Calcul& k, std::string_view lignes);
 
 // In interval mode, c expansions found in a row, numbered from sol + 1: writes

@@ -11,6 +11,10 @@ class Recepteur {
   // The denominators as the solution line writes them, "x1  |  x2  |  ...
   // |  xn  |  ", in the dialogue's order. False stops the calculation.
   virtual bool recevoir(std::string_view denominateurs) = 0;
+  // Expansions found in a row, each such a line ending in '\n'. A receiver
+  // that stops among them must also have its watch report a stop, and take
+  // no more lines after.
+  virtual bool recevoir_lignes(std::string_view lignes) = 0;
 
  protected:
   ~Recepteur() = default;

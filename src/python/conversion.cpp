@@ -1,6 +1,7 @@
 // Conversions between Python and the calculation; see conversion.hpp.
 #include "python/conversion.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -8,9 +9,6 @@
 #include "console/recepteur.hpp"
 
 namespace {
-
-// Digits of a denominator that always fit in 64 bits.
-constexpr std::size_t chiffres_d_un_mot = 18;
 
 [[noreturn]] void type_faux(const char* nom, const std::string& attendu, py::handle v) {
   throw py::type_error(std::string(nom) + " : " + attendu + " est attendu, pas " +
@@ -94,24 +92,34 @@ py::object vers_python(const Entier& v) {
   return py::reinterpret_steal<py::object>(r);
 }
 
-py::tuple tuple_python(std::string_view ligne) {
-  std::size_t n = 0;
-  pour_chaque_denominateur(ligne, [&](std::string_view x) { n += !x.empty(); });
-  py::tuple t(n);
-  std::size_t j = 0;
-  pour_chaque_denominateur(ligne, [&](std::string_view x) {
-    if (x.empty()) return;
-    if (x.size() <= chiffres_d_un_mot) {
-      std::uint64_t v = 0;
-      std::from_chars(x.data(), x.data() + x.size(), v);
-      PyObject* o = PyLong_FromUnsignedLongLong(v);
-      if (!o) throw py::error_already_set();
-      PyTuple_SET_ITEM(t.ptr(), j++, o);
-    } else {
-      PyTuple_SET_ITEM(t.ptr(), j++, vers_python(Entier::depuis_chiffres(std::string(x))).release().ptr());
+py::list tuples_python(const Bloc& bloc, LignePrecedente& p) {
+  std::size_t lignes = 0;
+  for (std::size_t i = 0; i < bloc.mots.size(); i += bloc.mots[i] + 1) ++lignes;
+  py::list liste(lignes);
+  std::size_t i = 0;
+  for (std::size_t l = 0; l < lignes; ++l) {
+    const std::size_t n = bloc.mots[i++];
+    if (p.termes.size() < n) p.termes.resize(n);
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
+    if (!tuple) throw py::error_already_set();
+    PyList_SET_ITEM(liste.ptr(), l, tuple);
+    for (std::size_t j = 0; j < n; ++j, ++i) {
+      LignePrecedente::Terme& t = p.termes[j];
+      const std::uint64_t mot = bloc.mots[i];
+      const bool grand = (mot & Bloc::grand) != 0;
+      const std::string* chiffres = grand ? &bloc.grands[mot & ~Bloc::grand] : nullptr;
+      // Grand terms compare by their digits, words by value.
+      if (!t.entier || (grand ? (t.mot & Bloc::grand) == 0 || t.grand != *chiffres : t.mot != mot)) {
+        t.entier = grand ? vers_python(Entier::depuis_chiffres(*chiffres))
+                         : py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(mot));
+        if (!t.entier) throw py::error_already_set();
+        t.mot = mot;
+        if (grand) t.grand = *chiffres;
+      }
+      PyTuple_SET_ITEM(tuple, j, t.entier.inc_ref().ptr());
     }
-  });
-  return t;
+  }
+  return liste;
 }
 
 Demande demande_python(const ArgumentsPython& a) {

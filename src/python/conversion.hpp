@@ -6,10 +6,14 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "arithmetique/entier.hpp"
 #include "demande/demande.hpp"
+#include "python/bloc.hpp"
 
 namespace py = pybind11;
 
@@ -23,5 +27,17 @@ Demande demande_python(const ArgumentsPython& a);
 
 Entier entier_python(py::handle v, const char* nom);
 py::object vers_python(const Entier& v);
-// One line given to a receiver, as a tuple of ints.
-py::tuple tuple_python(std::string_view ligne);
+// The last line turned into a tuple, its denominators as values (a word, or
+// the text of a larger one) and as ints: consecutive expansions share most of
+// their prefix, and then its ints.
+struct LignePrecedente {
+  struct Terme {
+    std::uint64_t mot = 0;  // as in Bloc::mots
+    std::string grand;      // the digits when past a word
+    py::object entier;
+  };
+  std::vector<Terme> termes;
+};
+
+// The expansions of a block as a list of tuples of ints.
+py::list tuples_python(const Bloc& bloc, LignePrecedente& precedente);

@@ -27,7 +27,7 @@ Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
     } catch (...) {
       e = std::current_exception();
     }
-    if (!courant_.empty() && !arret_.load()) publier();
+    if (!courant_.vide() && !arret_.load()) publier();
     std::lock_guard l(m_);
     bilan_ = std::move(b);
     erreur_ = e;
@@ -54,23 +54,40 @@ void Flux::publier() {
   cv_.wait(l, [&] { return pleins_.size() < blocs_max || arret_.load(); });
   if (arret_.load()) return;
   pleins_.push_back(std::move(courant_));
-  courant_.clear();
+  courant_ = Bloc();
   cv_.notify_all();
 }
 
-bool Flux::recevoir(std::string_view denominateurs) {
-  if (mode_ == Mode::premier) return false;
-  if (courant_.empty()) debut_bloc_ms_ = horloge_ms();
-  courant_.append(denominateurs);
-  courant_ += '\n';
-  if (courant_.size() >= octets_par_bloc ||
+// The smallest order is known at its first expansion; the watch stops the rest.
+bool Flux::premier_vu() {
+  arret_.store(true);
+  return false;
+}
+
+void Flux::publier_si_du() {
+  if (courant_.octets() >= octets_par_bloc ||
       (attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms))
     publier();
+}
+
+bool Flux::recevoir(std::string_view denominateurs) {
+  if (mode_ == Mode::premier) return premier_vu();
+  if (courant_.vide()) debut_bloc_ms_ = horloge_ms();
+  courant_.ajouter_ligne(denominateurs);
+  publier_si_du();
+  return !arret_.load(std::memory_order_relaxed);
+}
+
+bool Flux::recevoir_lignes(std::string_view lignes) {
+  if (mode_ == Mode::premier) return premier_vu();
+  if (courant_.vide()) debut_bloc_ms_ = horloge_ms();
+  courant_.ajouter_lignes(lignes);
+  publier_si_du();
   return !arret_.load(std::memory_order_relaxed);
 }
 
 void Flux::avancement(const Avancement&) {
-  if (!courant_.empty() && attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms)
+  if (!courant_.vide() && attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms)
     publier();
 }
 
@@ -100,7 +117,7 @@ void Flux::rethrow_si_erreur() {
   if (erreur_) std::rethrow_exception(std::exchange(erreur_, nullptr));
 }
 
-bool Flux::suivant(std::string& bloc) {
+bool Flux::suivant(Bloc& bloc) {
   patienter([&] { return !pleins_.empty() || fini_ || arret_.load(); });
   std::unique_lock l(m_);
   if (!pleins_.empty()) {

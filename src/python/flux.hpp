@@ -17,6 +17,7 @@
 #include "console/recepteur.hpp"
 #include "console/veille.hpp"
 #include "demande/demande.hpp"
+#include "python/bloc.hpp"
 
 class Flux final : public Recepteur, public Veille {
  public:
@@ -26,11 +27,11 @@ class Flux final : public Recepteur, public Veille {
   Flux(const Flux&) = delete;
   Flux& operator=(const Flux&) = delete;
 
-  // With the GIL: the next block of lines, each "x1  |  ...  |  xn  |  \n";
-  // false once the search has ended and every line was taken. Waits with the
+  // With the GIL: the next block of expansions; false once the search has
+  // ended and every one was taken. Waits with the
   // GIL released, and raises what Python's signal handlers raise
   // (KeyboardInterrupt) once the search is stopped.
-  bool suivant(std::string& bloc);
+  bool suivant(Bloc& bloc);
   // With the GIL: waits for the end of the search the same way.
   Bilan attendre();
   // Stops the search and joins its thread; needs no GIL.
@@ -38,9 +39,12 @@ class Flux final : public Recepteur, public Veille {
 
  private:
   bool recevoir(std::string_view denominateurs) override;
+  bool recevoir_lignes(std::string_view lignes) override;
   bool interrompue() override { return arret_.load(std::memory_order_relaxed); }
   void avancement(const Avancement&) override;
   void publier();
+  void publier_si_du();
+  bool premier_vu();
   template <class Pret>
   void patienter(Pret pret);
   void rethrow_si_erreur();
@@ -52,11 +56,11 @@ class Flux final : public Recepteur, public Veille {
   const Mode mode_;
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<std::string> pleins_;
+  std::deque<Bloc> pleins_;
   bool fini_ = false;
   std::exception_ptr erreur_;
   Bilan bilan_;
-  std::string courant_;  // the search thread's block being filled
+  Bloc courant_;  // the search thread's block being filled
   long long debut_bloc_ms_ = 0;
   std::atomic<bool> arret_{false}, attente_{false};
   std::thread fil_;

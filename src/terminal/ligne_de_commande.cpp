@@ -16,32 +16,56 @@ class Ecrivain final : public Recepteur {
       : sortie_(sortie), reste_(premieres != 0 && premieres.est_mot() ? premieres.mot() : ~std::uint64_t{0}) {}
 
   bool recevoir(std::string_view denominateurs) override {
-    ligne_.clear();
-    pour_chaque_denominateur(denominateurs, [&](std::string_view x) {
-      if (!x.empty()) {
-        ligne_.append(x);
-        ligne_ += ' ';
-      }
-    });
-    ligne_.back() = '\n';
-    sortie_.write(ligne_.data(), static_cast<std::streamsize>(ligne_.size()));
+    if (reste_ == 0) return false;
+    texte_.clear();
+    ajouter(denominateurs);
+    texte_ += '\n';
+    ecrire();
     return --reste_ != 0;
   }
 
+  bool recevoir_lignes(std::string_view lignes) override {
+    texte_.clear();
+    for (std::size_t debut = 0; debut < lignes.size() && reste_ != 0; --reste_) {
+      const std::size_t fin = lignes.find('\n', debut);
+      ajouter(lignes.substr(debut, fin - debut));
+      texte_ += '\n';
+      debut = fin + 1;
+    }
+    ecrire();
+    return reste_ != 0;
+  }
+
+  bool fini() const { return reste_ == 0; }
+
  private:
+  // "x1  |  x2  |  ...  |  xn  |  " as "x1 x2 ... xn".
+  void ajouter(std::string_view denominateurs) {
+    const std::size_t avant = texte_.size();
+    pour_chaque_denominateur(denominateurs, [&](std::string_view x) {
+      if (x.empty()) return;
+      texte_.append(x);
+      texte_ += ' ';
+    });
+    if (texte_.size() > avant) texte_.pop_back();
+  }
+  void ecrire() { sortie_.write(texte_.data(), static_cast<std::streamsize>(texte_.size())); }
+
   std::ostream& sortie_;
   std::uint64_t reste_;  // expansions still wanted: all of them never reach 0
-  std::string ligne_;
+  std::string texte_;
 };
 
-// The terminal's watch, and between writes a look for a reader that has
-// gone, so that `| head -3` ends a search that finds nothing more.
+// The terminal's watch, the stop after --premieres K, and between writes a
+// look for a reader that has gone, so that `| head -3` ends a search that
+// finds nothing more.
 class VeilleEnLigne final : public Veille {
  public:
-  VeilleEnLigne(Veille& terminal, SortieStandard& tampon) : terminal_(terminal), tampon_(tampon) {}
+  VeilleEnLigne(Veille& terminal, SortieStandard& tampon, const Ecrivain& ecrivain)
+      : terminal_(terminal), tampon_(tampon), ecrivain_(ecrivain) {}
   void debut_recherche() override { terminal_.debut_recherche(); }
   void fin_recherche() override { terminal_.fin_recherche(); }
-  bool interrompue() override { return terminal_.interrompue(); }
+  bool interrompue() override { return ecrivain_.fini() || terminal_.interrompue(); }
   void avancement(const Avancement& a) override {
     tampon_.guetter_lecteur();
     terminal_.avancement(a);
@@ -50,6 +74,7 @@ class VeilleEnLigne final : public Veille {
  private:
   Veille& terminal_;
   SortieStandard& tampon_;
+  const Ecrivain& ecrivain_;
 };
 
 }  // namespace
@@ -58,7 +83,7 @@ int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostre
                       Veille& veille, Reprise* reprise, const Moteur& moteur) {
   const Demande& demande = *options.demande;
   Ecrivain ecrivain(sortie, options.premieres);
-  VeilleEnLigne en_ligne(veille, tampon);
+  VeilleEnLigne en_ligne(veille, tampon, ecrivain);
   const Bilan bilan = calculer(demande, &ecrivain, &en_ligne, reprise, moteur);
   if (veille.interrompue()) {
     sortie.flush();

@@ -2,7 +2,8 @@
 # cmake --install of the build tree into a scratch prefix: the program and its
 # manual page land where the shell and man look for them, the page names the
 # program's version and renders without a single warning, and the installed
-# program answers.
+# program answers; the Python package, when built, lands where the system's
+# Python looks under the prefix and answers too.
 #
 # Usage: installation.sh BUILD_DIR
 set -euo pipefail
@@ -28,4 +29,11 @@ texte=$(MANWIDTH=80 man --warnings -l "$page" 2>"$prefixe/erreurs")
 for section in NOM SYNOPSIS DESCRIPTION DIALOGUE "MODES D'AFFICHAGE" INTERRUPTION "CODE DE RETOUR" EXEMPLE; do
   grep -qx -- "$section" <<<"$texte" || echec "no section $section"
 done
+if [ -d "$1/python/egyptiens" ]; then
+  paquet=$(find "$prefixe/lib" -path '*-packages/egyptiens/__init__.py' | head -1)
+  [ -n "$paquet" ] || echec "no Python package egyptiens under lib/"
+  [ -f "$(dirname "$paquet")/_noyau.pyi" ] || echec "no stub _noyau.pyi"
+  PYTHONPATH=$(dirname "$(dirname "$paquet")") python3 -c 'import egyptiens; assert egyptiens.compter(1, 4) == 14' ||
+    echec "the installed package does not answer"
+fi
 echo "OK"

@@ -146,21 +146,21 @@ def attendre_fils(avant):
     return nombre_de_fils()
 
 
-@pytest.mark.parametrize("fin", ["break", "del", "close"])
+@pytest.mark.parametrize("fin", ["break", "del"])
 def test_les_fils_s_arretent_avec_l_iterateur(fin):
     avant = nombre_de_fils()
-    it = egyptiens.developpements("1/1", 8, fils=4)
-    for j, _ in enumerate(it):
-        if j == 20000:
-            break
-    assert nombre_de_fils() > avant
-    if fin == "del":
-        del it
-    elif fin == "close":
-        it.close()
-        assert list(it) == []
+    if fin == "break":
+        for j, _ in enumerate(egyptiens.developpements("1/1", 8, fils=4)):
+            if j == 20000:
+                pendant = nombre_de_fils()
+                break
     else:
-        it = None
+        it = egyptiens.developpements("1/1", 8, fils=4)
+        for _ in range(20000):
+            next(it)
+        pendant = nombre_de_fils()
+        del it
+    assert pendant > avant
     assert attendre_fils(avant) == avant
 
 

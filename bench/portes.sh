@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The Python module against the command line, in the same run, alternating,
+# on this machine's cores: the iterator summing the last denominator of every
+# expansion of 3/4 in order 7 against `egyptiens 3/4 7 > /dev/null`, and
+# egyptiens.compter against --compter on 1/1 in order 8. Medians of the wall
+# times, and the ratio of each pair; the module's peak memory (VmHWM) while
+# it lists.
+#
+# Usage: bench/portes.sh [BUILD_DIR] [RUNS]   (defaults: build, 3)
+set -euo pipefail
+build=${1:-build}
+tours=${2:-3}
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+export PYTHONPATH=$build/python
+
+mediane() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+secondes() { local debut fin; debut=$(date +%s.%N); "$@" > /dev/null; fin=$(date +%s.%N); awk "BEGIN { print $fin - $debut }"; }
+
+lister_cli() { "$build/egyptiens" 3/4 7 > /dev/null; }
+lister_py() {
+  "$python" -c '
+import egyptiens, resource
+s = 0
+for t in egyptiens.developpements("3/4", 7):
+    s += t[-1]
+print(s)
+print("memoire", resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, file=__import__("sys").stderr)' 2>> "$memoire"
+}
+compter_cli() { "$build/egyptiens" --compter 1/1 8; }
+compter_py() { "$python" -c 'import egyptiens; print(egyptiens.compter(1, 8))'; }
+
+memoire=$(mktemp)
+trap 'rm -f "$memoire"' EXIT
+echo "coeurs : $(nproc)"
+for paire in lister compter; do
+  a=() b=()
+  for ((i = 0; i < tours; i++)); do
+    a+=("$(secondes "${paire}_cli")")
+    b+=("$(secondes "${paire}_py")")
+  done
+  ma=$(printf '%s\n' "${a[@]}" | mediane)
+  mb=$(printf '%s\n' "${b[@]}" | mediane)
+  printf '%-8s ligne de commande %.2f s, module %.2f s, rapport %.3f  (tours : %s | %s)\n' \
+    "$paire" "$ma" "$mb" "$(awk "BEGIN { print $mb / $ma }")" "${a[*]}" "${b[*]}"
+done
+echo "memoire du module en listant 3/4 ordre 7 (VmHWM) : $(sort -n -k2 "$memoire" | tail -1 | awk '{print $2}') Ko"

@@ -1,0 +1,77 @@
+"""Développements égyptiens d'une fraction, exacts, sur des entiers de toute taille.
+
+Toutes les façons d'écrire p/q comme une somme de n fractions unitaires
+1/x1 + ... + 1/xn, sous les contraintes choisies : Type 1 (x1 <= ... <= xn)
+ou Type 2 (x1 < ... < xn), parité des dénominateurs, minimum pour x1,
+maximum pour tous. La recherche est celle du programme egyptiens, sur tous
+les cœurs permis, hors du GIL ; Ctrl-C (KeyboardInterrupt) l'arrête.
+
+La fraction s'écrit fractions.Fraction(p, q), un entier p, un couple (p, q)
+ou une chaîne "p/q". Les arguments nommés communs :
+
+  type     1 (par défaut) ou 2
+  parite   None (indifférente), "impaire" ou "paire"
+  minimum  None, ou la plus petite valeur permise de x1
+  maximum  None, ou la plus grande valeur permise des dénominateurs
+  fils     None (tous les cœurs permis), ou le nombre de fils de la recherche
+
+Un argument faux lève TypeError ou ValueError, avec un message qui le nomme.
+
+Exemple :
+
+  >>> import egyptiens
+  >>> list(egyptiens.developpements("1/2", 3, type=2))[:2]
+  [(4, 6, 12), (4, 5, 20)]
+  >>> egyptiens.compter(1, 4)
+  14
+  >>> egyptiens.plus_petit_ordre("4/5")
+  3
+"""
+
+from fractions import Fraction
+from itertools import chain
+from typing import Iterator, Literal, Optional, Tuple, Union
+
+from egyptiens import _noyau
+
+__all__ = ["developpements", "compter", "plus_petit_ordre"]
+
+FractionLike = Union[Fraction, int, Tuple[int, int], str]
+Parite = Optional[Literal["impaire", "paire"]]
+
+
+def developpements(fraction: FractionLike, ordre: int, *, type: int = 1, parite: Parite = None,
+                   minimum: Optional[int] = None, maximum: Optional[int] = None,
+                   fils: Optional[int] = None) -> Iterator[Tuple[int, ...]]:
+    """Itérateur des développements de la fraction en `ordre` fractions.
+
+    Chacun est un tuple d'entiers (x1, ..., xn) croissants, dans l'ordre du
+    programme (egyptiens P/Q N) ; avec l'ordre 0, ceux du plus petit ordre qui
+    en admet. Ils sont produits au fur et à mesure, en mémoire bornée : sortir
+    de la boucle ou abandonner l'itérateur arrête la recherche et ses fils.
+    Les arguments sont vérifiés dès l'appel.
+    """
+    # The search hands its expansions over a list at a time; chain walks them
+    # in C, where a generator would cost a frame per expansion.
+    return chain.from_iterable(_noyau.Blocs(fraction, ordre, type, parite, minimum, maximum, fils))
+
+
+def compter(fraction: FractionLike, ordre: int, *, type: int = 1, parite: Parite = None,
+            minimum: Optional[int] = None, maximum: Optional[int] = None, fils: Optional[int] = None) -> int:
+    """Le nombre de développements de la fraction en `ordre` fractions.
+
+    Compté sans les lister, comme egyptiens --compter ; avec l'ordre 0, celui
+    du plus petit ordre (0 s'il n'y en a aucun).
+    """
+    return _noyau.compter(fraction, ordre, type, parite, minimum, maximum, fils)
+
+
+def plus_petit_ordre(fraction: FractionLike, *, ordre_min: int = 1, ordre_max: Optional[int] = None,
+                     type: int = 1, parite: Parite = None, minimum: Optional[int] = None,
+                     maximum: Optional[int] = None, fils: Optional[int] = None) -> Optional[int]:
+    """Le plus petit ordre qui admet un développement sous ces contraintes.
+
+    Cherché de ordre_min à ordre_max (les ordres commencent à 2, comme dans
+    le programme), ou None s'il n'y en a pas dans cet intervalle.
+    """
+    return _noyau.plus_petit_ordre(fraction, ordre_min, ordre_max, type, parite, minimum, maximum, fils)
