@@ -6,10 +6,12 @@
 # times, and the ratio of each pair; the module's peak memory (VmHWM) while
 # it lists.
 #
-# Usage: bench/portes.sh [BUILD_DIR] [RUNS]   (defaults: build, 3)
+# Usage: bench/portes.sh [BUILD_DIR] [RUNS] [PAIRS]
+#        (defaults: build, 3, "lister compter")
 set -euo pipefail
 build=${1:-build}
 tours=${2:-3}
+paires=${3:-lister compter}
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 export PYTHONPATH=$build/python
@@ -33,7 +35,7 @@ compter_py() { "$python" -c 'import egyptiens; print(egyptiens.compter(1, 8))'; 
 memoire=$(mktemp)
 trap 'rm -f "$memoire"' EXIT
 echo "coeurs : $(nproc)"
-for paire in lister compter; do
+for paire in $paires; do
   a=() b=()
   for ((i = 0; i < tours; i++)); do
     a+=("$(secondes "${paire}_cli")")
@@ -44,4 +46,4 @@ for paire in lister compter; do
   printf '%-8s ligne de commande %.2f s, module %.2f s, rapport %.3f  (tours : %s | %s)\n' \
     "$paire" "$ma" "$mb" "$(awk "BEGIN { print $mb / $ma }")" "${a[*]}" "${b[*]}"
 done
-echo "memoire du module en listant 3/4 ordre 7 (VmHWM) : $(sort -n -k2 "$memoire" | tail -1 | awk '{print $2}') Ko"
+[ -s "$memoire" ] && echo "memoire du module en listant 3/4 ordre 7 (VmHWM) : $(sort -n -k2 "$memoire" | tail -1 | awk '{print $2}') Ko"

@@ -7,7 +7,8 @@
 
 #include "arithmetique/entier.hpp"
 
-// Why a calculation has no expansion, when one of the dialogue's messages says so.
+// Why a calculation has no expansion, when one of the dialogue's messages
+// says so (demande/ explains each, in this order).
 enum class Raison {
   aucune,
   impossible,          // "Impossible dans ce cas."

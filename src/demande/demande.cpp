@@ -99,20 +99,20 @@ Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* 
   return chercher(console, d, moteur);
 }
 
+std::string_view nom_du_champ(Champ c) {
+  constexpr std::string_view noms[] = {"fraction", "ordre", "type", "parite", "minimum", "maximum",
+                                       "ordre_min", "ordre_max", "fils"};
+  return noms[static_cast<int>(c)];
+}
+
 std::string_view expliquer(Raison r) {
-  switch (r) {
-    case Raison::aucune:
-      return "";
-    case Raison::impossible:
-      return "impossible dans ce cas (parité impaire et Q pair)";
-    case Raison::trop_grand:
-      return "P/Q est trop grand pour cet ordre";
-    case Raison::m_trop_petit:
-      return "le maximum est trop petit pour cet ordre";
-    case Raison::ordre_trop_grand:
-      return "ordre trop grand : ses tableaux ne tiennent pas en mémoire";
-    case Raison::pas_de_possibilite:
-      return "pas de possibilité dans ce cas";
-  }
-  return "";
+  constexpr std::string_view textes[] = {
+      "",
+      "impossible dans ce cas (parité impaire et Q pair)",
+      "P/Q est trop grand pour cet ordre",
+      "le maximum est trop petit pour cet ordre",
+      "ordre trop grand : ses tableaux ne tiennent pas en mémoire",
+      "pas de possibilité dans ce cas",
+  };
+  return textes[static_cast<int>(r)];
 }

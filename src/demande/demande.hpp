@@ -26,8 +26,11 @@ struct Demande {
   bool compter = false;         // the count only, by the counting path
 };
 
-// The argument a refusal names; each door gives it its own name.
+// The argument a refusal names.
 enum class Champ { fraction, ordre, type, parite, minimum, maximum, ordre_min, ordre_max, fils };
+// Its name as Python's keyword ("ordre_min"); the command line makes its
+// option of it.
+std::string_view nom_du_champ(Champ c);
 
 struct Refus {
   Champ champ;

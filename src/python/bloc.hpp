@@ -16,10 +16,12 @@ struct Bloc {
   std::vector<std::uint64_t> mots;
   std::vector<std::string> grands;
 
-  // "x1  |  x2  |  ...  |  xn  |  ".
-  void ajouter_ligne(std::string_view ligne);
-  // Such lines, each ending in '\n'.
+  // Lines "x1  |  x2  |  ...  |  xn  |  ", each ending in '\n' but perhaps
+  // the last.
   void ajouter_lignes(std::string_view lignes);
   bool vide() const { return mots.empty(); }
   std::size_t octets() const { return mots.size() * sizeof(std::uint64_t); }
+
+ private:
+  void ajouter_ligne(std::string_view ligne);
 };

@@ -20,30 +20,6 @@ bool est_entier(py::handle v) { return PyLong_Check(v.ptr()) && !PyBool_Check(v.
 // An optional integer: None is 0, the field's "none".
 Entier facultatif(py::handle v, const char* nom) { return v.is_none() ? Entier() : entier_python(v, nom); }
 
-const char* nom_python(Champ c) {
-  switch (c) {
-    case Champ::fraction:
-      return "fraction";
-    case Champ::ordre:
-      return "ordre";
-    case Champ::type:
-      return "type";
-    case Champ::parite:
-      return "parite";
-    case Champ::minimum:
-      return "minimum";
-    case Champ::maximum:
-      return "maximum";
-    case Champ::ordre_min:
-      return "ordre_min";
-    case Champ::ordre_max:
-      return "ordre_max";
-    case Champ::fils:
-      return "fils";
-  }
-  return "";
-}
-
 void lire_fraction_python(py::handle f, Demande& d) {
   if (PyUnicode_Check(f.ptr())) {
     const std::string texte = py::str(f);
@@ -102,6 +78,8 @@ py::list tuples_python(const Bloc& bloc, LignePrecedente& p) {
     if (p.termes.size() < n) p.termes.resize(n);
     PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
     if (!tuple) throw py::error_already_set();
+    // Ints only: no cycle to look for, so the collector need not walk it.
+    PyObject_GC_UnTrack(tuple);
     PyList_SET_ITEM(liste.ptr(), l, tuple);
     for (std::size_t j = 0; j < n; ++j, ++i) {
       LignePrecedente::Terme& t = p.termes[j];
@@ -138,6 +116,6 @@ Demande demande_python(const ArgumentsPython& a) {
   d.fils = facultatif(a.fils, "fils");
   if (a.ordre_min) d.ordre_min = entier_python(a.ordre_min, "ordre_min");
   if (a.ordre_max) d.ordre_max = facultatif(a.ordre_max, "ordre_max");
-  if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_python(refus->champ)) + " : " + refus->raison);
+  if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_du_champ(refus->champ)) + " : " + refus->raison);
   return d;
 }

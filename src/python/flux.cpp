@@ -64,31 +64,24 @@ bool Flux::premier_vu() {
   return false;
 }
 
-void Flux::publier_si_du() {
-  if (courant_.octets() >= octets_par_bloc ||
-      (attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms))
-    publier();
+// A partial block goes out once Python has waited for it a while.
+bool Flux::attendu() const {
+  return !courant_.vide() && attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms;
 }
 
-bool Flux::recevoir(std::string_view denominateurs) {
-  if (mode_ == Mode::premier) return premier_vu();
-  if (courant_.vide()) debut_bloc_ms_ = horloge_ms();
-  courant_.ajouter_ligne(denominateurs);
-  publier_si_du();
-  return !arret_.load(std::memory_order_relaxed);
-}
+// One line without its '\n' reads as lines do.
+bool Flux::recevoir(std::string_view denominateurs) { return recevoir_lignes(denominateurs); }
 
 bool Flux::recevoir_lignes(std::string_view lignes) {
   if (mode_ == Mode::premier) return premier_vu();
   if (courant_.vide()) debut_bloc_ms_ = horloge_ms();
   courant_.ajouter_lignes(lignes);
-  publier_si_du();
+  if (courant_.octets() >= octets_par_bloc || attendu()) publier();
   return !arret_.load(std::memory_order_relaxed);
 }
 
 void Flux::avancement(const Avancement&) {
-  if (!courant_.vide() && attente_.load(std::memory_order_relaxed) && horloge_ms() - debut_bloc_ms_ >= attente_max_ms)
-    publier();
+  if (attendu()) publier();
 }
 
 template <class Pret>

@@ -43,7 +43,7 @@ class Flux final : public Recepteur, public Veille {
   bool interrompue() override { return arret_.load(std::memory_order_relaxed); }
   void avancement(const Avancement&) override;
   void publier();
-  void publier_si_du();
+  bool attendu() const;
   bool premier_vu();
   template <class Pret>
   void patienter(Pret pret);

@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -90,29 +91,34 @@ std::string nom_option(int val) {
   return "";
 }
 
-// The option a field of the calculation comes from.
+// The option a field of the calculation comes from, or its place.
 std::string nom_champ(Champ c) {
-  switch (c) {
-    case Champ::fraction:
-      return "P/Q";
-    case Champ::ordre:
-      return "N";
-    case Champ::type:
-      return "--type";
-    case Champ::parite:
-      return "--parite";
-    case Champ::minimum:
-      return "--minimum";
-    case Champ::maximum:
-      return "--maximum";
-    case Champ::ordre_min:
-      return "--ordre-min";
-    case Champ::ordre_max:
-      return "--ordre-max";
-    case Champ::fils:
-      return "--fils";
+  if (c == Champ::fraction) return "P/Q";
+  if (c == Champ::ordre) return "N";
+  std::string nom = "--" + std::string(nom_du_champ(c));
+  std::replace(nom.begin(), nom.end(), '_', '-');
+  return nom;
+}
+
+// The field an option with a natural number sets, if it is one.
+Entier* champ_naturel(int option, Demande& d, Options& o) {
+  switch (option) {
+    case o_fils:
+      return &d.fils;
+    case o_type:
+      return &d.type;
+    case o_minimum:
+      return &d.minimum;
+    case o_maximum:
+      return &d.maximum;
+    case o_ordre_min:
+      return &d.ordre_min;
+    case o_ordre_max:
+      return &d.ordre_max;
+    case o_premieres:
+      return &o.premieres;
   }
-  return "";
+  return nullptr;
 }
 
 int refuser_l_usage(std::ostream& erreurs, const std::string& message) {
@@ -139,13 +145,16 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
       return refuser_l_usage(erreurs, nom + (optopt == o_reprise ? " attend un nom de fichier" : " attend une valeur"));
     }
     const std::string_view valeur = optarg ? optarg : "";
-    const auto naturel = [&](Entier& champ) {
-      if (lire_naturel(valeur, champ)) return true;
-      refuser_l_usage(erreurs, nom_option(o) + " attend un entier positif, pas : " + std::string(valeur));
-      return false;
-    };
     if (o != o_aide && o != o_version && o != o_reprise && o != o_fils && option_de_calcul.empty())
       option_de_calcul = nom_option(o);
+    if (Entier* champ = champ_naturel(o, demande, options)) {
+      if (!lire_naturel(valeur, *champ))
+        return refuser_l_usage(erreurs, nom_option(o) + " attend un entier positif, pas : " + std::string(valeur));
+      if (o == o_premieres && *champ == 0)
+        return refuser_l_usage(erreurs, "--premieres attend un entier au moins égal à 1");
+      premieres |= o == o_premieres;
+      continue;
+    }
     switch (o) {
       case o_aide:
         aide_demandee = true;
@@ -157,34 +166,11 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
         if (valeur.empty()) return refuser_l_usage(erreurs, "--reprise attend un nom de fichier");
         options.reprise = std::string(valeur);
         break;
-      case o_fils:
-        if (!naturel(demande.fils)) return 2;
-        break;
-      case o_type:
-        if (!naturel(demande.type)) return 2;
-        break;
       case o_parite:
         if (const auto p = lire_parite(valeur))
           demande.parite = *p;
         else
           return refuser_l_usage(erreurs, "--parite attend impaire ou paire, pas : " + std::string(valeur));
-        break;
-      case o_minimum:
-        if (!naturel(demande.minimum)) return 2;
-        break;
-      case o_maximum:
-        if (!naturel(demande.maximum)) return 2;
-        break;
-      case o_ordre_min:
-        if (!naturel(demande.ordre_min)) return 2;
-        break;
-      case o_ordre_max:
-        if (!naturel(demande.ordre_max)) return 2;
-        break;
-      case o_premieres:
-        if (!naturel(options.premieres)) return 2;
-        if (options.premieres == 0) return refuser_l_usage(erreurs, "--premieres attend un entier au moins égal à 1");
-        premieres = true;
         break;
       case o_compter:
         demande.compter = true;
