@@ -4,7 +4,7 @@
 # expansion of 3/4 in order 7 against `egyptiens 3/4 7 > /dev/null`, and
 # egyptiens.compter against --compter on 1/1 in order 8. Medians of the wall
 # times, and the ratio of each pair; the module's peak memory (VmHWM) while
-# it lists.
+# it lists; how long Ctrl-C takes to stop compter(1, 9).
 #
 # Usage: bench/portes.sh [BUILD_DIR] [RUNS] [PAIRS]
 #        (defaults: build, 3, "lister compter")
@@ -47,3 +47,21 @@ for paire in $paires; do
     "$paire" "$ma" "$mb" "$(awk "BEGIN { print $mb / $ma }")" "${a[*]}" "${b[*]}"
 done
 [ -s "$memoire" ] && echo "memoire du module en listant 3/4 ordre 7 (VmHWM) : $(sort -n -k2 "$memoire" | tail -1 | awk '{print $2}') Ko"
+
+# SIGINT once the call has started (the script says so just before it), to
+# the end of the process: the search stopped and its threads joined.
+"$python" - <<'FIN'
+import signal, subprocess, sys, time
+durees = []
+for _ in range(5):
+    p = subprocess.Popen([sys.executable, "-c", "import egyptiens\nprint('debut', flush=True)\ntry:\n egyptiens.compter(1, 9)\nexcept KeyboardInterrupt:\n pass"],
+                         stdout=subprocess.PIPE, text=True)
+    p.stdout.readline()
+    time.sleep(1)  # the search well under way, its threads started
+    debut = time.monotonic()
+    p.send_signal(signal.SIGINT)
+    p.wait()
+    durees.append(time.monotonic() - debut)
+durees.sort()
+print(f"Ctrl-C pendant compter(1, 9) : arret en {durees[2] * 1000:.0f} ms (mediane de 5, pire {durees[-1] * 1000:.0f} ms)")
+FIN
