@@ -1,9 +1,10 @@
-// The checkpoint file through the real binary: a count killed (SIGKILL) at
-// several moments and started again with the same file and the same answers
-// writes exactly what a run never interrupted writes, and its last run does
-// less work than a whole one (the passes it reports in the file); SIGTERM
-// ends it with status 143 and a file that resumes; a file it cannot resume
-// from is left as it is and the calculation does not run.
+// The checkpoint file through the real binary: a count (asked by the dialogue
+// or on the command line) killed (SIGKILL) at several moments and started
+// again with the same file and the same answers writes exactly what a run
+// never interrupted writes, and its last run does less work than a whole one
+// (the passes it reports in the file); SIGTERM ends it with status 143 and a
+// file that resumes; a file it cannot resume from is left as it is and the
+// calculation does not run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -59,10 +60,14 @@ bool montre_du_travail_fini(const std::string& texte) {
 // the file has been replaced that many times (each write is a new inode) by
 // a version that shows finished work: a kill on the first write could come
 // before any unit has finished, and the resume would rightly redo it all.
-Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal) {
+// `arguments` follow --reprise FICHIER on the command line.
+Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal,
+                      const std::vector<std::string>& arguments = {}) {
   const FichierEntree entree(rep), sortie(""), erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, sortie.chemin(), {"--reprise", fichier});
+  std::vector<std::string> tous = {"--reprise", fichier};
+  tous.insert(tous.end(), arguments.begin(), arguments.end());
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, sortie.chemin(), tous);
   Lancement l;
   int etat = 0;
   ino_t vu = inoeud(fichier);
@@ -92,6 +97,7 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
 struct Calcul {
   const char* nom;
   const char* reponses;
+  std::vector<std::string> arguments = {};  // the count asked on the command line instead
 };
 
 void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
@@ -109,12 +115,13 @@ class Reprise : public ::testing::TestWithParam<Calcul> {
 
 TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
   const std::string rep = GetParam().reponses;
-  const std::string reference = executer(rep).sortie;
+  const std::vector<std::string>& arguments = GetParam().arguments;
+  const std::string reference = executer(rep, arguments).sortie;
   // A whole run with the file: its passes are the calculation's whole work.
   std::uint64_t passes_entieres = 0;
   {
     const std::string f = chemin_fichier();
-    EXPECT_EQ(lancer_avec(f, rep, 0, 0).sortie, reference);
+    EXPECT_EQ(lancer_avec(f, rep, 0, 0, arguments).sortie, reference);
     passes_entieres = chiffre(lire_fichier(f.c_str()), "passes de ce lancement");
     unlink(f.c_str());
   }
@@ -126,9 +133,9 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
   bool un_tue = false;
   for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
     const std::string f = chemin_fichier();
-    for (const int m : moments) un_tue |= lancer_avec(f, rep, m, SIGKILL).tue;
+    for (const int m : moments) un_tue |= lancer_avec(f, rep, m, SIGKILL, arguments).tue;
     const bool inacheve = lire_fichier(f.c_str()).find("etat : en_cours") != std::string::npos;
-    const Lancement fin = lancer_avec(f, rep, 0, 0);
+    const Lancement fin = lancer_avec(f, rep, 0, 0, arguments);
     EXPECT_EQ(fin.statut, 0);
     EXPECT_EQ(fin.sortie, reference);
     const std::string texte = lire_fichier(f.c_str());
@@ -143,7 +150,8 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Reprise,
                          ::testing::Values(Calcul{"comptage", reponses.c_str()},
-                                           Calcul{"plus_petit_ordre", plus_petit_ordre.c_str()}),
+                                           Calcul{"plus_petit_ordre", plus_petit_ordre.c_str()},
+                                           Calcul{"ligne_de_commande", "", {"--compter", "--minimum", "3", "1/1", "8"}}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(RepriseSigterm, EcritLeFichierEtTermineParCentQuaranteTrois) {

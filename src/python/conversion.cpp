@@ -1,12 +1,8 @@
 // Conversions between Python and the calculation; see conversion.hpp.
 #include "python/conversion.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
-
-#include "console/recepteur.hpp"
 
 namespace {
 
