@@ -7,6 +7,8 @@
 #include "arithmetique/rationnel.hpp"
 #include "console/lire_entier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 void lecture(benchmark::State& etat) {
@@ -40,3 +42,5 @@ void reduction(benchmark::State& etat) {
 BENCHMARK(reduction)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace egyptiens

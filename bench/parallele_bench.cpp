@@ -25,6 +25,8 @@
 #include "machine/processeurs.hpp"
 #include "releve.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Cas {
@@ -135,6 +137,10 @@ void montrer_chronologie(unsigned tous) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 int main(int argc, char** argv) {
   const unsigned tous = processeurs_disponibles();

@@ -13,6 +13,8 @@
 #include "dialogue/programme.hpp"
 #include "releve.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 enum class Comparee { rapide, reference, sans_elagage, avant };
@@ -95,6 +97,10 @@ void calcul(benchmark::State& etat, const Cas* cas, Comparee methode) {
 
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 int main(int argc, char** argv) {
   for (const Cas& c : tous_les_cas) {

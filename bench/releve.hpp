@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace egyptiens {
+
 class Releve : public benchmark::ConsoleReporter {
  public:
   Releve() : ConsoleReporter(OO_Tabular) {}
@@ -23,3 +25,5 @@ class Releve : public benchmark::ConsoleReporter {
     }
   }
 };
+
+}  // namespace egyptiens

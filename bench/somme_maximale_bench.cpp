@@ -9,6 +9,8 @@
 #include "arithmetique/rationnel.hpp"
 #include "ordres/ordres.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 Donnees type2(const Entier& P, const Entier& Q, const Entier& n) {
@@ -43,3 +45,5 @@ void plus_petit_ordre_H10000(benchmark::State& etat) {
 BENCHMARK(plus_petit_ordre_H10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -14,6 +14,8 @@
 
 #include "dialogue/programme.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Cas {
@@ -70,6 +72,10 @@ class Mesures : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 int main(int argc, char** argv) {
   for (const Cas& c : echelle)

@@ -14,6 +14,8 @@
 #include "terminal/sortie_standard.hpp"
 #include "terminal/veille_terminal.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // 1 in Type 1, interval mode with an interval larger than the count: two
@@ -55,3 +57,5 @@ BENCHMARK_CAPTURE(compter, ordre7_reference_sans_veille, ordre7, Methode::refere
 BENCHMARK_CAPTURE(compter, ordre7_reference_veille, ordre7, Methode::reference, true)->Apply(configurer);
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -4,6 +4,8 @@
 #include "arithmetique/entier.hpp"
 #include "arithmetique/rationnel.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct CasDecimal {
@@ -57,3 +59,5 @@ TEST(Entier, TailleDeTableau) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

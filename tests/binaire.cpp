@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace egyptiens {
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SOUS_ASAN 1
 #elif defined(__has_feature)
@@ -97,3 +99,5 @@ Resultat executer(const std::string& reponses, const std::vector<std::string>& a
   const FichierEntree fichier(reponses);
   return executer_fichier(fichier.chemin(), arguments, memoire);
 }
+
+}  // namespace egyptiens

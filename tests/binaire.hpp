@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace egyptiens {
+
 // The address space the binary gets (RLIMIT_AS): a search gone wrong fails
 // alone instead of taking the machine's memory. Not set under
 // AddressSanitizer, which needs an unbounded one: memoire_limitable is false.
@@ -49,3 +51,5 @@ Resultat executer_fichier(const char* entree, const std::vector<std::string>& ar
 // The same on answers given as text.
 Resultat executer(const std::string& reponses, const std::vector<std::string>& arguments = {},
                   std::size_t memoire = memoire_des_tests);
+
+}  // namespace egyptiens

@@ -13,6 +13,8 @@
 
 #include "dialogue/programme.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Compte {
@@ -82,3 +84,5 @@ INSTANTIATE_TEST_SUITE_P(Publies, ComptesConnus, testing::ValuesIn(comptes),
                          [](const testing::TestParamInfo<Compte>& i) { return std::string(i.param.nom); });
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -12,6 +12,8 @@
 
 #include "deux_termes/crible.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 TEST(Crible, LesPetitsPremiersDeChaqueValeur) {
@@ -49,3 +51,5 @@ TEST(Crible, LesPetitsPremiersDeChaqueValeur) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -13,6 +13,8 @@
 #include "deux_termes/deux_termes.hpp"
 #include "deux_termes/factorisation.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 __extension__ typedef __int128 i128;
@@ -240,3 +242,5 @@ TEST(DeuxTermes, FormeCloseEtSesBords) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

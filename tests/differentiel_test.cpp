@@ -16,6 +16,8 @@
 #include "arithmetique/rationnel.hpp"
 #include "dialogue/programme.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::uint64_t graine = 20261218;
@@ -311,3 +313,5 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

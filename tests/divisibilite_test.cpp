@@ -9,6 +9,8 @@
 
 #include "deux_termes/divisibilite.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 TEST(Multiple, RetirerCommeLaDivision) {
@@ -49,3 +51,5 @@ TEST(Multiple, RetirerCommeLaDivision) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 #include "arithmetique/rationnel.hpp"
 #include "parcours/elagage.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct CasElagage {
@@ -88,3 +90,5 @@ TEST(Elagage, SommesAuDelaDeLaPartieExacte) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

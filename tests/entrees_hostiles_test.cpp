@@ -20,6 +20,8 @@
 
 #include "binaire.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::size_t D = 1'000'000;  // digits of the large answers
@@ -268,3 +270,5 @@ TEST(SortieImpossible, DisquePlein) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -15,6 +15,8 @@
 
 #include "deux_termes/factorisation.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 std::map<std::string, ulong> en_table(const Factorisation& f) {
@@ -146,3 +148,5 @@ TEST_F(FactorisationIsolee, AbandonneeNeLaisseNiProcessusNiFichier) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -9,6 +9,8 @@
 
 #include "reprise/format.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 using namespace std::string_literals;
@@ -128,3 +130,5 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatReprise, ::testing::ValuesIn(tous_les_cas(
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -17,6 +17,8 @@
 
 #include "binaire.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Cas {
@@ -241,3 +243,5 @@ INSTANTIATE_TEST_SUITE_P(Table, ArretEnLigne,
                          [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -5,6 +5,8 @@
 
 #include "console/lire_entier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Cas {
@@ -67,3 +69,5 @@ TEST(LireEntier, FinDeLEntree) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 
 #include "pilotes/rangs/message.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 Entier grand(const char* chiffres) { return Entier::depuis_chiffres(chiffres); }
@@ -191,3 +193,5 @@ INSTANTIATE_TEST_SUITE_P(Table, Message, ::testing::ValuesIn(tous_les_cas()),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 
 #include "affichage/pagination.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Sorties {
@@ -59,3 +61,5 @@ TEST(Pagination, UnMorceauDUnCoupCommeLigneALigne) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

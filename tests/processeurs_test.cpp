@@ -5,6 +5,8 @@
 #include "machine/cgroupe.hpp"
 #include "machine/processeurs.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 TEST(Processeurs, QuotaDeCpuMax) {
@@ -60,3 +62,5 @@ TEST(Cgroupe, Montage) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -21,6 +21,8 @@
 
 #include "binaire.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // 1/1 in 8 terms with x1 >= 3, counted (every 2^20th line shown): a few
@@ -245,3 +247,5 @@ TEST(RepriseFinie, RemplaceeParLeCalculSuivant) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

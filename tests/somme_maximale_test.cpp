@@ -9,6 +9,8 @@
 #include "arithmetique/rationnel.hpp"
 #include "ordres/somme_maximale.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::uint64_t graine = 20261218;
@@ -101,3 +103,5 @@ TEST(SommeMaximale, PremierOrdreDuType2) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens

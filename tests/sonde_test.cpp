@@ -11,6 +11,8 @@
 #include "parcours/parcours.hpp"
 #include "parcours/sonde.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 struct Cas {
@@ -82,3 +84,5 @@ INSTANTIATE_TEST_SUITE_P(Table, SondeSurUnOrdre,
                          [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
+
+}  // namespace egyptiens

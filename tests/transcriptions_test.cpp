@@ -12,6 +12,8 @@
 
 #include "binaire.hpp"
 
+namespace egyptiens {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,3 +66,5 @@ INSTANTIATE_TEST_SUITE_P(Cas, Transcription, ::testing::ValuesIn(noms_des_cas())
                          });
 
 }  // namespace
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 #include "console/lire_entier.hpp"
 #include "console/recepteur.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // What voir_toutes numbers before it writes.
@@ -140,3 +142,5 @@ void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const D
   }
   r.sol = fin;
 }
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 #include "affichage/solution.hpp"
 #include "calcul/calcul.hpp"
 
+namespace egyptiens {
+
 // At the start of a calculation: K1 = K, sol0 = 0.
 void debut_pagination(Calcul& k);
 
@@ -38,3 +40,5 @@ bool voir_toutes(Calcul& k, std::string_view lignes);
 using Extraction = std::function<void(const std::vector<std::uint64_t>& rangs, std::vector<std::string>& textes)>;
 void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const Denominateurs& dernier,
                const Extraction& extraire);
+
+}  // namespace egyptiens

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+namespace egyptiens {
+
 void ecrire_denominateurs(std::string& tampon, std::size_t n, const std::vector<Entier>& x) {
   for (std::size_t j = 1; j <= n; ++j) {
     x[j].ecrire(tampon);
@@ -26,3 +28,5 @@ void solution(std::ostream& out, const Entier& sol, std::size_t n, const Denomin
   tampon += " \n";
   out.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
 }
+
+}  // namespace egyptiens

@@ -9,6 +9,8 @@
 
 #include "arithmetique/entier.hpp"
 
+namespace egyptiens {
+
 // The denominators of one expansion as the solution line shows them,
 // "x1  |  x2  |  ...  |  xn  |  ": written from an array, or already written
 // by the thread that found the expansion.
@@ -50,3 +52,5 @@ inline void solution(std::ostream& out, const Entier& sol, std::size_t n, const 
                      const Entier& n2) {
   solution(out, sol, n, DenominateursTableau(n, x), n2);
 }
+
+}  // namespace egyptiens

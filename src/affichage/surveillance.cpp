@@ -1,6 +1,8 @@
 // The search's side of the watch: what it reports, and how it stops.
 #include "affichage/surveillance.hpp"
 
+namespace egyptiens {
+
 bool surveiller(Calcul& k, const Entier& x1) {
   Veille& v = *k.console.veille;
   Recherche& r = k.r;
@@ -10,3 +12,5 @@ bool surveiller(Calcul& k, const Entier& x1) {
   r.stop1 = 1;
   return true;
 }
+
+}  // namespace egyptiens

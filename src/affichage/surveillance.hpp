@@ -5,6 +5,8 @@
 
 #include "calcul/calcul.hpp"
 
+namespace egyptiens {
+
 // Shows the progress (x1 the value of level 1 being explored) and, when the
 // user has asked to stop, ends the enumeration as the paging answer -1 does
 // (i = 0) and tries no further order. True when stopped. Main thread only.
@@ -15,3 +17,5 @@ inline bool arret_demande(Calcul& k, unsigned& passes) {
   constexpr unsigned tous_les = 4096;  // passes between two looks
   return ++passes % tous_les == 0 && k.console.veille != nullptr && surveiller(k, k.r.x[1]);
 }
+
+}  // namespace egyptiens

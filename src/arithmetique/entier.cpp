@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+namespace egyptiens {
+
 Entier Entier::depuis_chiffres(const std::string& chiffres) {
   Entier r;
   fmpz_set_str(r.v_, chiffres.c_str(), 10);
@@ -30,3 +32,5 @@ void Entier::ecrire(std::string& tampon) const {
   // fmpz_sizeinbase may count one digit too many: cut at the terminating NUL.
   tampon.resize(debut + std::char_traits<char>::length(tampon.data() + debut));
 }
+
+}  // namespace egyptiens

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace egyptiens {
+
 class Entier {
  public:
   Entier() { fmpz_init(v_); }
@@ -114,3 +116,5 @@ inline Entier quotient(const Entier& a, const Entier& b) {
   fmpz_fdiv_q(r.get(), a.get(), b.get());
   return r;
 }
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 
 #include "arithmetique/entier.hpp"
 
+namespace egyptiens {
+
 class Rationnel {
  public:
   Rationnel() : p_(0), q_(1) {}
@@ -27,3 +29,5 @@ class Rationnel {
  private:
   Entier p_, q_;
 };
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 
 #include "arithmetique/entier.hpp"
 
+namespace egyptiens {
+
 // Why a calculation has no expansion, when one of the dialogue's messages
 // says so (demande/ explains each, in this order).
 enum class Raison {
@@ -23,3 +25,5 @@ struct Bilan {
   std::size_t ordre = 0;  // their order, 0 when there is none
   Raison raison = Raison::aucune;
 };
+
+}  // namespace egyptiens

@@ -5,8 +5,12 @@
 #include "calcul/recherche.hpp"
 #include "console/console.hpp"
 
+namespace egyptiens {
+
 struct Calcul {
   Console& console;
   Donnees& d;
   Recherche& r;
 };
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 #include "arithmetique/entier.hpp"
 #include "arithmetique/rationnel.hpp"
 
+namespace egyptiens {
+
 struct Donnees {
   Entier P, Q;      // target fraction, lowest terms, both >= 1
   Entier n;         // order; 0 asks for the smallest order
@@ -37,3 +39,5 @@ inline void normaliser(Donnees& d) {
   if (d.m.est_pair() && d.Parite == 1) d.m += 1;
   if (!d.m.est_pair() && d.Parite == 2) d.m += 1;
 }
+
+}  // namespace egyptiens

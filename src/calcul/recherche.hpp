@@ -9,6 +9,8 @@
 #include "arithmetique/rationnel.hpp"
 #include "calcul/bilan.hpp"
 
+namespace egyptiens {
+
 class FilsDeCalcul;
 
 struct Recherche {
@@ -32,3 +34,5 @@ struct Recherche {
   const Entier& p() const { return reste.numerateur(); }
   const Entier& q() const { return reste.denominateur(); }
 };
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 
 #include "console/veille.hpp"
 
+namespace egyptiens {
+
 class Recepteur;
 class Reprise;
 
@@ -21,3 +23,5 @@ struct Console {
 
 // Thrown by a question when standard input has ended.
 struct FinEntree {};
+
+}  // namespace egyptiens

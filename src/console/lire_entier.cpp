@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::string_view marque_d_ordre = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
@@ -72,3 +74,5 @@ Entier lire_entier(Console& c, std::string_view question,
     if (auto v = lire_nombre(ligne); v && (!regle || regle(*v))) return std::move(*v);
   }
 }
+
+}  // namespace egyptiens

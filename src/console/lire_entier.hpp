@@ -8,6 +8,8 @@
 #include "arithmetique/entier.hpp"
 #include "console/console.hpp"
 
+namespace egyptiens {
+
 // The value of one answer line (UTF-8, line end removed), or nothing when the
 // line is not a whole number in the accepted form.
 std::optional<Entier> lire_nombre(std::string_view ligne);
@@ -17,3 +19,5 @@ std::optional<Entier> lire_nombre(std::string_view ligne);
 // the input is skipped. Throws FinEntree at end of input.
 Entier lire_entier(Console& c, std::string_view question,
                    const std::function<bool(const Entier&)>& regle = {});
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace egyptiens {
+
 class Recepteur {
  public:
   // The denominators as the solution line writes them, "x1  |  x2  |  ...
@@ -31,3 +33,5 @@ void pour_chaque_denominateur(std::string_view ligne, F&& f) {
     debut = fin + separateur.size();
   }
 }
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 
 #include "arithmetique/entier.hpp"
 
+namespace egyptiens {
+
 // Where a search stands: the expansions found so far in the calculation, the
 // order being searched and the value of x1 being explored, which goes from
 // x1_haut down to x1_bas; once the estimate of the work left has settled,
@@ -39,3 +41,5 @@ class Veille {
  protected:
   ~Veille() = default;
 };
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 #include "console/console.hpp"
 #include "ordres/ordres.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Beyond this a thread count is a mistake rather than a machine.
@@ -116,3 +118,5 @@ std::string_view expliquer(Raison r) {
   };
   return textes[static_cast<int>(r)];
 }
+
+}  // namespace egyptiens

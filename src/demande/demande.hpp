@@ -13,6 +13,8 @@
 #include "console/veille.hpp"
 #include "pilotes/moteur.hpp"
 
+namespace egyptiens {
+
 class Reprise;
 
 struct Demande {
@@ -56,3 +58,5 @@ Bilan calculer(const Demande& d, Recepteur* recepteur, Veille* veille = nullptr,
 
 // The reason as a short French sentence, empty for Raison::aucune.
 std::string_view expliquer(Raison r);
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 
 #include "deux_termes/divisibilite.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr unsigned premiers_sous_2_16 = 6542;
@@ -52,3 +54,5 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
     }
   }
 }
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace egyptiens {
+
 class Crible {
  public:
   // Values sieved lie below this; their primes up to its square root, 2^16,
@@ -40,3 +42,5 @@ class Crible {
   std::vector<std::uint8_t> exposants_;
   std::vector<std::uint32_t> restes_;
 };
+
+}  // namespace egyptiens

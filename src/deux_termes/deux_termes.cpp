@@ -5,6 +5,8 @@
 
 #include "deux_termes/essais.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Relative costs in hundredths, tuned on whole runs of 1/1 in orders 7 and 8
@@ -152,3 +154,5 @@ bool DeuxTermes::trouver(const Factorisation* f, Entier& a, Entier& b, Receveur&
   if (!diviseurs) return essayer(probleme_, sortie_);
   return fenetre_.trouver(probleme_, *f, tau_, par_rencontre_ ? &rencontre_ : nullptr, sortie_);
 }
+
+}  // namespace egyptiens

@@ -17,6 +17,8 @@
 #include "deux_termes/rencontre.hpp"
 #include "deux_termes/sortie.hpp"
 
+namespace egyptiens {
+
 // How the solver picks its method: by cost (what users get), or always the
 // same one: trying the range, the divisors of the window one by one, or
 // meeting in the middle; and the general path even for word-sized values.
@@ -96,3 +98,5 @@ class DeuxTermes {
   Fenetre fenetre_;
   Grands grands_;
 };
+
+}  // namespace egyptiens

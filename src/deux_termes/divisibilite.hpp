@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace egyptiens {
+
 struct Multiple {
   std::uint64_t inverse = 1, impair = 1, masque = 0;
   unsigned zeros = 0;
@@ -34,3 +36,5 @@ struct Multiple {
     return e;
   }
 };
+
+}  // namespace egyptiens

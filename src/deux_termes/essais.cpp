@@ -2,6 +2,8 @@
 // lowest terms: q mod t squared modulo t tells it with one 128-bit division.
 #include "deux_termes/essais.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // (a·b) mod n for a, b < n.
@@ -42,3 +44,5 @@ bool essayer(const ProblemeMot& pb, Sortie& sortie) {
     if (a < bas + z) return true;
   }
 }
+
+}  // namespace egyptiens

@@ -5,6 +5,10 @@
 #include "deux_termes/probleme_mot.hpp"
 #include "deux_termes/sortie.hpp"
 
+namespace egyptiens {
+
 // The pairs of `pb` by decreasing a, asking the receiver every
 // `sortie.questions` values. False when the receiver stopped it.
 bool essayer(const ProblemeMot& pb, Sortie& sortie);
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 
 #include "deux_termes/factorisation_isolee.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Cofactors up to this size go to fmpz_factor whatever they are. Beyond it,
@@ -185,3 +187,5 @@ bool Factoriseur::factoriser_longuement(flint_bitcnt_t bits) {
   fmpz_factor(general_, reste_.get());
   return true;
 }
+
+}  // namespace egyptiens

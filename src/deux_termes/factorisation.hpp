@@ -16,6 +16,8 @@
 #include "deux_termes/divisibilite.hpp"
 #include "deux_termes/factorisation_isolee.hpp"
 
+namespace egyptiens {
+
 // Distinct primes with their exponents. The vectors only grow, so a
 // factorisation reused from pass to pass allocates nothing once warm.
 struct Factorisation {
@@ -99,3 +101,5 @@ class Factoriseur {
   Patience* const patience_;
   bool abandonnee_ = false;
 };
+
+}  // namespace egyptiens

@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+namespace egyptiens {
+
 namespace {
 
 // How often the parent asks its patience while the child works.
@@ -145,3 +147,5 @@ Isolement factoriser_isolement(fmpz_factor_t f, const fmpz* n, Patience& patienc
   f->num = 0;
   return lire_facteurs(texte, f) ? Isolement::factorisee : Isolement::impossible;
 }
+
+}  // namespace egyptiens

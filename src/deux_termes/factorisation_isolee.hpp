@@ -6,6 +6,8 @@
 #include <flint/fmpz.h>
 #include <flint/fmpz_factor.h>
 
+namespace egyptiens {
+
 // Asked every few milliseconds while a factorisation that may take seconds
 // runs: false gives it up.
 class Patience {
@@ -24,3 +26,5 @@ enum class Isolement { factorisee, abandonnee, impossible };
 // before the return. `impossible` when no child could be had or it died
 // without an answer: the caller then factors n itself.
 Isolement factoriser_isolement(fmpz_factor_t f, const fmpz* n, Patience& patience);
+
+}  // namespace egyptiens

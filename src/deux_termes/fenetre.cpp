@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace egyptiens {
+
 bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64_t tau, Rencontre* rencontre,
                       Sortie& sortie) {
   const u64 p = pb.p;
@@ -176,3 +178,5 @@ void Fenetre::generer(std::size_t i, u64 u) {
     u *= pr;
   }
 }
+
+}  // namespace egyptiens

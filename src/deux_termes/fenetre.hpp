@@ -15,6 +15,8 @@
 #include "deux_termes/rencontre.hpp"
 #include "deux_termes/sortie.hpp"
 
+namespace egyptiens {
+
 class Fenetre {
  public:
   // f the factorisation of pb.q and τ(q²) its divisor count; with
@@ -38,3 +40,5 @@ class Fenetre {
   std::vector<std::pair<u64, u128>> paires_;
   FormeClose forme_close_;
 };
+
+}  // namespace egyptiens

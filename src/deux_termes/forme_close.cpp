@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace egyptiens {
+
 bool FormeClose::compter(const ProblemeMot& pb, const u64* premiers, const unsigned* puissances, std::size_t k,
                          u64 bas, u64 haut, Sortie& sortie) {
   const Donnees& d = *pb.d;
@@ -73,3 +75,5 @@ void FormeClose::plus_grand(std::size_t i, u64 u, u64& meilleur) const {
     if (e == 0) return;
   }
 }
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 #include "deux_termes/probleme_mot.hpp"
 #include "deux_termes/sortie.hpp"
 
+namespace egyptiens {
+
 class FormeClose {
  public:
   // pb with p = 1, its window of divisors [bas, haut], the k primes of q and
@@ -28,3 +30,5 @@ class FormeClose {
   std::vector<unsigned> etendues_;
   std::vector<u128> produits_;  // of the spans' prime powers from i on, saturated
 };
+
+}  // namespace egyptiens

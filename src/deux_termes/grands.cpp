@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace egyptiens {
+
 std::uint64_t Grands::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
                             const Donnees& d, unsigned z, bool elagage) {
   d_ = &d;
@@ -158,3 +160,5 @@ void Grands::generer(std::size_t i) {
     if (u > haut_) break;
   }
 }
+
+}  // namespace egyptiens

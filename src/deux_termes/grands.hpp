@@ -12,6 +12,8 @@
 #include "deux_termes/factorisation.hpp"
 #include "deux_termes/sortie.hpp"
 
+namespace egyptiens {
+
 class Grands {
  public:
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, as
@@ -39,3 +41,5 @@ class Grands {
   std::vector<Entier> a_g_, b_g_;  // pairs kept by the divisors, in ordre_
   std::vector<std::size_t> ordre_;
 };
+
+}  // namespace egyptiens

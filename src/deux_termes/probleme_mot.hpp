@@ -11,6 +11,8 @@
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
 
+namespace egyptiens {
+
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
 
@@ -35,3 +37,5 @@ struct ProblemeMot {
     return b >= static_cast<u128>(a) + d->T;
   }
 };
+
+}  // namespace egyptiens

@@ -10,6 +10,8 @@
 #include <bit>
 #include <type_traits>
 
+namespace egyptiens {
+
 namespace {
 
 // Up to this p, a bit per residue (128 KB at most) stands for the hash table.
@@ -212,3 +214,5 @@ void Rencontre::chercher(u64 q_a, u64 q_b, std::vector<V>& betas_v, u64 bas, u64
       if (cles_beta[m] == cle) apparier(l, static_cast<std::size_t>(m));
   }
 }
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 #include "deux_termes/factorisation.hpp"
 #include "deux_termes/probleme_mot.hpp"
 
+namespace egyptiens {
+
 class Rencontre {
  public:
   // Splits the primes of q (f, a word's) into the two groups; returns the
@@ -40,3 +42,5 @@ class Rencontre {
   std::vector<std::int32_t> table_, suivant_;
   std::vector<u64> filtre_;
 };
+
+}  // namespace egyptiens

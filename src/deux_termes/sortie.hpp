@@ -8,6 +8,8 @@
 #include "arithmetique/entier.hpp"
 #include "deux_termes/probleme_mot.hpp"
 
+namespace egyptiens {
+
 // Takes each pair as the solver finds it, in a and b; false stops the search.
 // A long trial of the range, or of a long window of divisors, also asks now
 // and then whether to go on: false stops it there too, and the solver keeps
@@ -77,3 +79,5 @@ struct Sortie {
     return receveur->recevoir();
   }
 };
+
+}  // namespace egyptiens

@@ -1,6 +1,8 @@
 // Fixed texts of the start of the program. A line written as empty holds one blank.
 #include "dialogue/banniere.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 void lignes(std::ostream& out, std::initializer_list<const char*> textes) {
@@ -54,3 +56,5 @@ void ecrire_explications(std::ostream& out) {
       "",
   });
 }
+
+}  // namespace egyptiens

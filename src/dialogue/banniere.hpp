@@ -3,5 +3,9 @@
 
 #include <ostream>
 
+namespace egyptiens {
+
 void ecrire_banniere(std::ostream& out);
 void ecrire_explications(std::ostream& out);
+
+}  // namespace egyptiens

@@ -4,6 +4,8 @@
 
 #include "console/lire_entier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 void ligne_blanche(Console& c) { c.sortie << " \n"; }
@@ -50,3 +52,5 @@ Donnees demander_parametres(Console& c) {
   normaliser(d);
   return d;
 }
+
+}  // namespace egyptiens

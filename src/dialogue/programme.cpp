@@ -6,6 +6,8 @@
 #include "dialogue/parametres.hpp"
 #include "ordres/ordres.hpp"
 
+namespace egyptiens {
+
 int programme(Console& c, const Moteur& moteur) {
   try {
     int calcul = 1;
@@ -29,3 +31,5 @@ int programme(Console& c, const Moteur& moteur) {
     return 1;
   }
 }
+
+}  // namespace egyptiens

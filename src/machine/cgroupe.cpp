@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace egyptiens {
+
 namespace {
 
 // The fields of a line split at `separateur`.
@@ -95,3 +97,5 @@ std::optional<long long> valeur_de(std::string_view texte) {
   if (texte.empty() || erreur != std::errc() || fin != texte.data() + texte.size()) return std::nullopt;
   return v;
 }
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace egyptiens {
+
 // The group's path for `controleur` in the text of /proc/self/cgroup: the v1
 // line "N:ctl,ctl:/path" that names it, or for an empty `controleur` the
 // cgroup v2 line "0::/path".
@@ -32,3 +34,5 @@ std::optional<std::string> lire_ligne(const std::string& chemin);
 // The whole number, possibly signed, that such a line holds, blanks around it
 // allowed; nothing for any other text ("max" among them).
 std::optional<long long> valeur_de(std::string_view texte);
+
+}  // namespace egyptiens

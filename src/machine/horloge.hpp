@@ -5,8 +5,12 @@
 
 #include <time.h>
 
+namespace egyptiens {
+
 inline long long horloge_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
+
+}  // namespace egyptiens

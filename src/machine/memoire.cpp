@@ -14,6 +14,8 @@
 
 #include "machine/cgroupe.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::size_t sans_limite = std::numeric_limits<std::size_t>::max();
@@ -101,3 +103,5 @@ unsigned fils_qui_tiennent(unsigned fils) {
   const std::size_t place = reste_de_la_limite(RLIMIT_AS, "VmSize:") / 2 / espace_d_un_fil;
   return static_cast<unsigned>(std::clamp<std::size_t>(place, 1, std::max(fils, 1u)));
 }
+
+}  // namespace egyptiens

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace egyptiens {
+
 // The least of MemAvailable, what the process's control group leaves and what
 // RLIMIT_AS and RLIMIT_DATA leave, in bytes, read now.
 std::size_t memoire_disponible();
@@ -16,3 +18,5 @@ constexpr std::size_t espace_d_un_fil = std::size_t{8} << 20;
 // Of `fils` threads, how many fit in half of what RLIMIT_AS leaves now, the
 // other half kept for the calculation; at least 1, the calling thread alone.
 unsigned fils_qui_tiennent(unsigned fils);
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 
 #include "machine/cgroupe.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 unsigned processeurs_permis() {
@@ -57,3 +59,5 @@ unsigned processeurs_disponibles() {
   }
   return n;
 }
+
+}  // namespace egyptiens

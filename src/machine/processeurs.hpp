@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace egyptiens {
+
 // The number of CPUs the process may run on (its affinity mask), lowered to
 // the CPU quota of its control group when one is set; at least 1.
 unsigned processeurs_disponibles();
@@ -14,3 +16,5 @@ unsigned processeurs_disponibles();
 // when there is no quota or the text is not understood.
 std::optional<unsigned> processeurs_du_quota(std::string_view cpu_max);
 std::optional<unsigned> processeurs_du_quota(std::string_view quota, std::string_view periode);
+
+}  // namespace egyptiens

@@ -5,6 +5,8 @@
 #include "parcours/parcours.hpp"
 #include "pilotes/enumeration_rapide.hpp"
 
+namespace egyptiens {
+
 void enumerer(Calcul& k, const Moteur& moteur) {
   if (moteur.methode == Methode::reference)
     enumerer_reference(k);
@@ -13,3 +15,5 @@ void enumerer(Calcul& k, const Moteur& moteur) {
 }
 
 std::size_t octets_par_niveau() { return 4 * sizeof(Entier) + octets_rapides_par_niveau(); }
+
+}  // namespace egyptiens

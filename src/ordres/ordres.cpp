@@ -14,6 +14,8 @@
 #include "pilotes/enumeration_rapide.hpp"
 #include "reprise/reprise.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr const char* trop_grand = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n";
@@ -184,3 +186,5 @@ Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   if (reprise) reprise->finir(k);
   return {r.sol, r.sol != 0 ? r.nn : 0, r.raison};
 }
+
+}  // namespace egyptiens

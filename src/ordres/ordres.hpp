@@ -6,7 +6,11 @@
 #include "console/console.hpp"
 #include "pilotes/moteur.hpp"
 
+namespace egyptiens {
+
 // Searches the given order, or in smallest-order mode the orders from the
 // smallest to try upward until one has an expansion, and writes the closing
 // lines. The paging may change d.K. Returns what the calculation came to.
 Bilan chercher(Console& c, Donnees& d, const Moteur& moteur = {});
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace egyptiens {
+
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
@@ -141,3 +143,5 @@ std::size_t SommeMaximale::premier_ordre_atteignant(const Entier& P, const Entie
     ajouter_terme();
   return termes_;
 }
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 
 #include "arithmetique/entier.hpp"
 
+namespace egyptiens {
+
 class SommeMaximale {
  public:
   // Terms 1/(m + jT); the bracket is made fine enough for sums of up to
@@ -41,3 +43,5 @@ class SommeMaximale {
   std::vector<mp_limb_t> quotient_, reste_;
   Entier gauche_, droite_, t_;
 };
+
+}  // namespace egyptiens

@@ -4,6 +4,8 @@
 
 #include "affichage/pagination.hpp"
 
+namespace egyptiens {
+
 void verifier_calcul(Calcul& k) {
   if (k.d.Parite == 1 && k.d.Q.est_pair() && k.r.n2 == 0) {
     k.r.stop1 = 1;
@@ -46,3 +48,5 @@ void verifier_ordre(Calcul& k, std::strong_ordering cible) {
   }
   if (d.Parite == 1 && (d.Q.est_pair() || d.P.est_pair() != r.n.est_pair())) r.i = 0;
 }
+
+}  // namespace egyptiens

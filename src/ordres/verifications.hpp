@@ -5,6 +5,8 @@
 
 #include "calcul/calcul.hpp"
 
+namespace egyptiens {
+
 // Once per calculation: smallest-order mode under the odd parity with an even
 // Q has no expansion in any order ("Impossible dans ce cas.").
 void verifier_calcul(Calcul& k);
@@ -14,3 +16,5 @@ void verifier_calcul(Calcul& k);
 // order is not to be enumerated. `cible` is P/Q against the order's largest
 // sum; the arrays of the order are only needed when P/Q is not above it.
 void verifier_ordre(Calcul& k, std::strong_ordering cible);
+
+}  // namespace egyptiens

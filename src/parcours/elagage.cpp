@@ -6,6 +6,8 @@
 
 #include <flint/fmpq.h>
 
+namespace egyptiens {
+
 namespace {
 
 // Past these sizes the exact sums cost more than they cut, and a remainder's
@@ -101,3 +103,5 @@ void Elagage::borner_actif(const Entier& p, const Entier& q, std::size_t termes,
     if (mauvaise_parite(d_, Min)) Min += 1;
   }
 }
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
 
+namespace egyptiens {
+
 // Built once per order; keeps scratch numbers, so one per search thread.
 class Elagage {
  public:
@@ -57,3 +59,5 @@ class Elagage {
   std::uint64_t produit_deux_ = ~std::uint64_t{0};
   std::int64_t max_deux_ = INT64_MAX;
 };
+
+}  // namespace egyptiens

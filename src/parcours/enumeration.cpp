@@ -5,6 +5,8 @@
 #include "affichage/pagination.hpp"
 #include "affichage/surveillance.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Take 1/x[i] from the remainder, give it back.
@@ -85,3 +87,5 @@ void enumerer_reference(Calcul& k) {
     if (r.i == 0) voir_derniere(k, DenominateursTableau(n, r.x0));
   }
 }
+
+}  // namespace egyptiens

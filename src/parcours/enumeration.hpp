@@ -5,6 +5,8 @@
 
 #include "calcul/calcul.hpp"
 
+namespace egyptiens {
+
 // Bounds of the next level from the remainder p/q with `termes` denominators
 // still to choose: Max from termes/Max >= p/q, Min from 1/Min < p/q, both
 // under the maximum and the parity. t is scratch.
@@ -36,3 +38,5 @@ void bornes_niveau1(Calcul& k);
 
 // The passes of the plain level loop while i is not 0.
 void enumerer_reference(Calcul& k);
+
+}  // namespace egyptiens

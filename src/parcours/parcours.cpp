@@ -11,6 +11,8 @@
 
 #include "parcours/enumeration.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 using u64 = std::uint64_t;
@@ -372,3 +374,5 @@ void Parcours::unites(std::size_t l, const Entier& haut, unsigned pieces, std::v
     if (f_etat == 1) u.f = v.f;
   }
 }
+
+}  // namespace egyptiens

@@ -18,6 +18,8 @@
 #include "deux_termes/factorisation.hpp"
 #include "parcours/elagage.hpp"
 
+namespace egyptiens {
+
 // A unit of level b = n − 1 is a range of a of the two-term problem under
 // its prefix.
 struct Depart {
@@ -144,3 +146,5 @@ inline void copier_dernier(const std::vector<Entier>& x, bool prefixe_neuf, cons
 
 // Memory the fast search keeps per level, on top of the four arrays of an order.
 inline std::size_t octets_rapides_par_niveau() { return sizeof(Parcours::Niveau) + 3 * sizeof(Entier); }
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 
 #include "parcours/enumeration.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Values of a level from Max down to Min by steps of z, as a double.
@@ -47,3 +49,5 @@ double Sonde::passes(const Depart& u, std::mt19937_64& alea) {
   }
   return total;
 }
+
+}  // namespace egyptiens

@@ -14,6 +14,8 @@
 #include "parcours/elagage.hpp"
 #include "parcours/parcours.hpp"
 
+namespace egyptiens {
+
 class Sonde {
  public:
   Sonde(const Donnees& d, std::size_t n, unsigned z, Reglage reglage);
@@ -32,3 +34,5 @@ class Sonde {
   Elagage elagage_;
   Entier p_, q_, x_, Min_, Max_, t_;
 };
+
+}  // namespace egyptiens

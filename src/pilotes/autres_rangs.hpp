@@ -11,6 +11,8 @@
 #include "calcul/donnees.hpp"
 #include "parcours/parcours.hpp"
 
+namespace egyptiens {
+
 // What a unit run elsewhere brings back.
 struct Rapport {
   Parcours::Fin fin = Parcours::Fin::epuisee;
@@ -61,3 +63,5 @@ class AutresRangs {
  protected:
   ~AutresRangs() = default;
 };
+
+}  // namespace egyptiens

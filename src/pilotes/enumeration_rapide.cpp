@@ -19,6 +19,8 @@
 #include "reprise/etat.hpp"
 #include "reprise/reprise.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr long long delai_avant_fils_ms = 2;
@@ -147,3 +149,5 @@ void enumerer_rapide(Calcul& k, const Moteur& moteur) {
   else
     voir_derniere(k, DenominateursTableau(r.nn, r.x0));
 }
+
+}  // namespace egyptiens

@@ -10,6 +10,8 @@
 
 #include "machine/memoire.hpp"
 
+namespace egyptiens {
+
 // What oneTBB's hand-over guarantees, told to ThreadSanitizer: everything the
 // caller did before lancer happens before the task runs.
 #if EGYPTIENS_TSAN
@@ -56,3 +58,5 @@ void FilsDeCalcul::lancer(void (*tache)(void*), void* argument) {
     tache(argument);
   });
 }
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace egyptiens {
+
 class FilsDeCalcul {
  public:
   // `finir`: the destructor waits until the threads have ended, so that none
@@ -27,3 +29,5 @@ class FilsDeCalcul {
   const unsigned fils_;
   const bool finir_;
 };
+
+}  // namespace egyptiens

@@ -14,6 +14,8 @@
 #include "pilotes/ordonnanceur.hpp"
 #include "reprise/suivi_ordre.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Replays a counting unit for the expansions of the given ranks.
@@ -158,3 +160,5 @@ std::optional<std::string> chercher_en_parallele(Calcul& k, const Moteur& moteur
   Jointure jointure(k, moteur, fils_de_calcul, fils);
   return jointure.joindre(std::move(suite));
 }
+
+}  // namespace egyptiens

@@ -14,6 +14,8 @@
 #include "pilotes/moteur.hpp"
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 // The rest of the search of an order, as units in the order of the tree;
 // the last expansion joined before them, and the passes they leave behind.
 struct SuiteOrdre {
@@ -29,3 +31,5 @@ struct SuiteOrdre {
 // date, and the estimate of the work left, every few seconds.
 std::optional<std::string> chercher_en_parallele(Calcul& k, const Moteur& moteur, FilsDeCalcul& fils_de_calcul,
                                                  unsigned fils, SuiteOrdre suite);
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 
 #include "deux_termes/deux_termes.hpp"
 
+namespace egyptiens {
+
 class AutresRangs;
 
 enum class Methode { rapide, reference };
@@ -24,3 +26,5 @@ struct Moteur {
   // Threads outside the process that share the units: the other ranks.
   AutresRangs* autres_rangs = nullptr;
 };
+
+}  // namespace egyptiens

@@ -17,6 +17,8 @@
 #include "pilotes/resultat_unite.hpp"
 #include "reprise/reprise.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
@@ -388,3 +390,5 @@ std::vector<UniteReprise> Ordonnanceur::releve() const {
   }
   return reste;
 }
+
+}  // namespace egyptiens

@@ -25,6 +25,8 @@
 #include "pilotes/moteur.hpp"
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 struct Unite {
   explicit Unite(Depart&& d) : depart(std::move(d)) {}
   Depart depart;
@@ -150,3 +152,5 @@ class Ordonnanceur final : public Preteur {
   FilsDeCalcul& fils_de_calcul_;
   std::uint64_t passes_ici_ = 0;  // run by this process in the order
 };
+
+}  // namespace egyptiens

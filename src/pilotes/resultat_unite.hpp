@@ -13,6 +13,8 @@
 #include "arithmetique/entier.hpp"
 #include "parcours/parcours.hpp"
 
+namespace egyptiens {
+
 // Tests' tiny units: every pass is cut for the first units of a search.
 constexpr std::size_t coupes_petites = 500;
 
@@ -96,3 +98,5 @@ class DestinataireUnite : public Destinataire {
  protected:
   ~DestinataireUnite() = default;
 };
+
+}  // namespace egyptiens

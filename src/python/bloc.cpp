@@ -1,6 +1,8 @@
 // The lines of the paging read into words; see bloc.hpp.
 #include "python/bloc.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Digits that always fit below 2^63.
@@ -37,3 +39,5 @@ void Bloc::ajouter_lignes(std::string_view lignes) {
     debut = fin + 1;
   }
 }
+
+}  // namespace egyptiens

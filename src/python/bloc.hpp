@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace egyptiens {
+
 struct Bloc {
   static constexpr std::uint64_t grand = std::uint64_t{1} << 63;
 
@@ -25,3 +27,5 @@ struct Bloc {
  private:
   void ajouter_ligne(std::string_view ligne);
 };
+
+}  // namespace egyptiens

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace egyptiens {
+
 namespace {
 
 [[noreturn]] void type_faux(const char* nom, const std::string& attendu, py::handle v) {
@@ -115,3 +117,5 @@ Demande demande_python(const ArgumentsPython& a) {
   if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_du_champ(refus->champ)) + " : " + refus->raison);
   return d;
 }
+
+}  // namespace egyptiens

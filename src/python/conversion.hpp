@@ -14,6 +14,8 @@
 #include "demande/demande.hpp"
 #include "python/bloc.hpp"
 
+namespace egyptiens {
+
 namespace py = pybind11;
 
 // The arguments every function takes, as Python gave them.
@@ -40,3 +42,5 @@ struct LignePrecedente {
 
 // The expansions of a block as a list of tuples of ints.
 py::list tuples_python(const Bloc& bloc, LignePrecedente& precedente);
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 
 #include "machine/horloge.hpp"
 
+namespace egyptiens {
+
 namespace py = pybind11;
 
 namespace {
@@ -137,3 +139,5 @@ Bilan Flux::attendre() {
   rethrow_si_erreur();
   return bilan_;
 }
+
+}  // namespace egyptiens

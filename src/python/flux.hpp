@@ -18,6 +18,8 @@
 #include "demande/demande.hpp"
 #include "python/bloc.hpp"
 
+namespace egyptiens {
+
 class Flux final : public Recepteur, public Veille {
  public:
   enum class Mode { lister, premier, compter };
@@ -64,3 +66,5 @@ class Flux final : public Recepteur, public Veille {
   std::atomic<bool> arret_{false}, attente_{false};
   std::thread fil_;
 };
+
+}  // namespace egyptiens

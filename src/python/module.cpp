@@ -9,6 +9,8 @@
 #include "python/conversion.hpp"
 #include "python/flux.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // The expansions of one calculation, a list of tuples per block of lines:
@@ -41,6 +43,10 @@ class Blocs {
 };
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 PYBIND11_MODULE(_noyau, m) {
   m.doc() = "La recherche d'egyptiens, pour le paquet egyptiens : voir help(egyptiens).";

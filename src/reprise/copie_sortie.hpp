@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace egyptiens {
+
 class CopieSortie final : public std::streambuf {
  public:
   CopieSortie(std::ostream& sortie, std::string& copie, std::size_t plafond)
@@ -46,3 +48,5 @@ class CopieSortie final : public std::streambuf {
   const std::size_t plafond_;
   bool garder_ = true;
 };
+
+}  // namespace egyptiens

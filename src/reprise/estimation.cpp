@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace egyptiens {
+
 void Estimation::commencer(long long maintenant_ms) {
   *this = Estimation();
   debut_ms_ = maintenant_ms;
@@ -70,3 +72,5 @@ double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std:
   for (unsigned j = 0; j < sondes; ++j) somme += sonde.passes(*a_sonder[choix(alea)], alea);
   return exact + somme * static_cast<double>(a_sonder.size()) / sondes;
 }
+
+}  // namespace egyptiens

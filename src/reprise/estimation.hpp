@@ -13,6 +13,8 @@
 #include "parcours/sonde.hpp"
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 class Estimation {
  public:
   // From the start of an order's search in this process.
@@ -42,3 +44,5 @@ std::string duree_lisible(long long secondes);
 // the probes, else spread over them at random and scaled to their number.
 double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std::mt19937_64& alea,
                      unsigned sondes);
+
+}  // namespace egyptiens

@@ -13,6 +13,8 @@
 #include "calcul/donnees.hpp"
 #include "parcours/parcours.hpp"
 
+namespace egyptiens {
+
 // The fast search cuts orders up to this into units; beyond, every unit would
 // copy a long prefix, and the order runs on one thread. No file holds units
 // of a larger order.
@@ -48,3 +50,5 @@ struct EtatReprise {
   std::string sortie;  // every byte the calculation has written
   std::vector<UniteReprise> unites;
 };
+
+}  // namespace egyptiens

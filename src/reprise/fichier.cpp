@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace egyptiens {
+
 namespace {
 
 std::string repertoire(const std::string& chemin) {
@@ -93,3 +95,5 @@ bool remplacer(const std::string& chemin, const std::string& texte, std::string&
   }
   return true;
 }
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace egyptiens {
+
 // Reads the regular file at `chemin` into `texte`. False with errno's text in
 // `erreur` when it cannot, or when it is larger than `plus_grand`; `absent`
 // tells a missing file apart.
@@ -16,3 +18,5 @@ bool lire_en_entier(const std::string& chemin, std::size_t plus_grand, std::stri
 // it to the disk, renames it over `chemin` and flushes the directory. False
 // with the reason in `erreur`; the old file is then untouched.
 bool remplacer(const std::string& chemin, const std::string& texte, std::string& erreur);
+
+}  // namespace egyptiens

@@ -9,6 +9,8 @@
 
 #include "reprise/estimation.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::string_view entete = "egyptiens : fichier de reprise, version ";
@@ -261,3 +263,5 @@ LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string&
   }
   return LectureReprise::bonne;
 }
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 constexpr int version_reprise = 1;
 
 std::string ecrire_reprise(const EtatReprise& e);
@@ -19,3 +21,5 @@ enum class LectureReprise { bonne, abimee, autre_version };
 // Reads a whole file back into e; on failure, `pourquoi` says what is wrong.
 // Every size read is bounded by what is left of the text.
 LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string& pourquoi);
+
+}  // namespace egyptiens

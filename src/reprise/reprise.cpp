@@ -6,6 +6,8 @@
 #include "reprise/format.hpp"
 #include "reprise/terminaison.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // Past these, the file is not read, or no longer kept up to date.
@@ -218,3 +220,5 @@ void Reprise::terminer() {
   relacher();
   throw FinDemandee{};
 }
+
+}  // namespace egyptiens

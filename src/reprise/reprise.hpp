@@ -19,6 +19,8 @@
 #include "reprise/copie_sortie.hpp"
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 class Reprise {
  public:
   // `periode_ms`: the longest time between two writes of the file.
@@ -81,3 +83,5 @@ class Reprise {
   bool erreur_dite_ = false;
   std::atomic<std::uint64_t> unites_{0}, passes_{0};
 };
+
+}  // namespace egyptiens

@@ -4,6 +4,8 @@
 #include "reprise/reprise.hpp"
 #include "reprise/terminaison.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // The estimate of the work left is updated this often, with this many probes.
@@ -54,3 +56,5 @@ void SuiviOrdre::si_sigterm() {
   if (sigterm_vu_ms_ < 0) sigterm_vu_ms_ = t;
   if (t - sigterm_vu_ms_ >= sigterm_ms) k_.console.reprise->terminer();
 }
+
+}  // namespace egyptiens

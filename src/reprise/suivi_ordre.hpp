@@ -15,6 +15,8 @@
 #include "reprise/estimation.hpp"
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 class SuiviOrdre {
  public:
   SuiviOrdre(Calcul& k, const Reglage& reglage) : k_(k), reglage_(reglage) {}
@@ -41,3 +43,5 @@ class SuiviOrdre {
   long long prochaine_estimation_ms_ = 0;
   long long sigterm_vu_ms_ = -1;
 };
+
+}  // namespace egyptiens

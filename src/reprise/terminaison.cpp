@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace egyptiens {
+
 namespace {
 
 std::atomic<bool> recu{false};
@@ -26,3 +28,5 @@ void relacher_sigterm() {
 }
 
 bool sigterm_recu() { return recu.load(std::memory_order_relaxed); }
+
+}  // namespace egyptiens

@@ -5,6 +5,8 @@
 // asks no question: at a question there is nothing new to keep.
 #pragma once
 
+namespace egyptiens {
+
 // Thrown by the search once the file is written; main ends with this status.
 struct FinDemandee {
   static constexpr int statut = 143;
@@ -13,3 +15,5 @@ struct FinDemandee {
 void guetter_sigterm();
 void relacher_sigterm();
 bool sigterm_recu();
+
+}  // namespace egyptiens

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace egyptiens {
+
 namespace {
 
 constexpr std::string_view aide =
@@ -203,3 +205,5 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
   if (positionnels >= 1) options.demande = std::move(demande);
   return std::nullopt;
 }
+
+}  // namespace egyptiens

@@ -11,6 +11,8 @@
 #include "arithmetique/entier.hpp"
 #include "demande/demande.hpp"
 
+namespace egyptiens {
+
 struct Options {
   std::optional<std::string> reprise;
   Entier fils;                     // threads, 0: the cores the process may use
@@ -23,3 +25,5 @@ struct Options {
 // the calculation runs, with `options` set.
 std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostream& sortie, std::ostream& erreurs,
                                           Options& options);
+
+}  // namespace egyptiens

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace egyptiens {
+
 namespace {
 
 constexpr int statut_sigint = 130;
@@ -102,3 +104,5 @@ int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostre
   if (bilan.raison != Raison::aucune) erreurs << "egyptiens : " << expliquer(bilan.raison) << '\n';
   return 1;
 }
+
+}  // namespace egyptiens

@@ -9,9 +9,13 @@
 #include "terminal/arguments.hpp"
 #include "terminal/sortie_standard.hpp"
 
+namespace egyptiens {
+
 class Reprise;
 
 // Statut 130 when the watch has stopped the search (SIGINT), else 0 when
 // there is at least one expansion, 1 when there is none.
 int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostream& sortie, std::ostream& erreurs,
                       Veille& veille, Reprise* reprise, const Moteur& moteur);
+
+}  // namespace egyptiens

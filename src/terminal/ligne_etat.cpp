@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+namespace egyptiens {
+
 namespace {
 
 void ecrire(std::string_view s) {
@@ -33,3 +35,5 @@ void LigneEtat::effacer() {
   ecrire("\r\033[K");
   a_effacer_ = false;
 }
+
+}  // namespace egyptiens

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace egyptiens {
+
 class LigneEtat {
  public:
   // Draws the line in place of the one shown, if any.
@@ -18,3 +20,5 @@ class LigneEtat {
  private:
   bool a_effacer_ = false;
 };
+
+}  // namespace egyptiens

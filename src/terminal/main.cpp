@@ -22,6 +22,8 @@
 #include "pilotes/rangs/rangs.hpp"
 #endif
 
+namespace egyptiens {
+
 namespace {
 
 // The longest time between two writes of the checkpoint file; tests set a
@@ -36,6 +38,10 @@ long long periode_reprise_ms() {
 }
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 int main(int argc, char** argv) {
   // One malloc arena for every thread: each further one would reserve 64 MB

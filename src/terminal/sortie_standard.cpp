@@ -12,6 +12,8 @@
 #include "machine/horloge.hpp"
 #include "terminal/ligne_etat.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // A reader that has gone (EPIPE) needs no word; any other failure does.
@@ -108,3 +110,5 @@ int SortieStandard::sync() {
   vider();
   return 0;
 }
+
+}  // namespace egyptiens

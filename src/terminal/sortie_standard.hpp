@@ -3,6 +3,8 @@
 
 #include <streambuf>
 
+namespace egyptiens {
+
 class LigneEtat;
 
 // Writes to file descriptor 1, flushing when its buffer is full and when asked
@@ -54,3 +56,5 @@ class SortieStandard : public std::streambuf {
   LigneEtat* ligne_ = nullptr;
   char tampon_[taille];
 };
+
+}  // namespace egyptiens

@@ -17,6 +17,8 @@
 #include "machine/horloge.hpp"
 #include "reprise/estimation.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 std::atomic<bool> sigint_recu{false};
@@ -118,3 +120,5 @@ void VeilleTerminal::avancement(const Avancement& a) {
     texte.resize(std::min<std::size_t>(texte.size(), w.ws_col > 4 ? w.ws_col - 4u : 0u));
   ligne_->afficher(texte);
 }
+
+}  // namespace egyptiens

@@ -8,6 +8,8 @@
 #include "terminal/ligne_etat.hpp"
 #include "terminal/sortie_standard.hpp"
 
+namespace egyptiens {
+
 class VeilleTerminal final : public Veille {
  public:
   // `ligne` is null when standard error is no terminal; Ctrl-C is caught only
@@ -36,3 +38,5 @@ class VeilleTerminal final : public Veille {
   // the cursor at the start of a line.
   unsigned long long ecritures_a_la_ligne_ = 0;
 };
+
+}  // namespace egyptiens

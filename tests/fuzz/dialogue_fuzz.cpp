@@ -27,6 +27,8 @@
 #include "dialogue/programme.hpp"
 #include "verifier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 enum Question { aide, ordre, numerateur, denominateur, type, parite, mini, maxi, ordre_min, ordre_max,
@@ -325,6 +327,10 @@ void verifier(const Passage& p) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);

@@ -18,6 +18,8 @@
 #include "console/lire_entier.hpp"
 #include "verifier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
@@ -101,6 +103,10 @@ std::optional<std::string> en_decimal(const std::optional<Entier>& v) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::string_view ligne(reinterpret_cast<const char*>(donnees), taille);

@@ -13,6 +13,8 @@
 #include "pilotes/rangs/message.hpp"
 #include "verifier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 // The message read and written again; nothing when it does not read.
@@ -52,6 +54,10 @@ std::optional<std::string> reecrire(const std::string& octets) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::optional<std::string> premier = reecrire(std::string(reinterpret_cast<const char*>(donnees), taille));

@@ -13,6 +13,8 @@
 #include "reprise/format.hpp"
 #include "verifier.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 void verifier_le_texte(std::string_view texte) {
@@ -26,6 +28,10 @@ void verifier_le_texte(std::string_view texte) {
 }
 
 }  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::string_view texte(reinterpret_cast<const char*>(donnees), taille);

@@ -9,6 +9,8 @@
 
 #include "reprise/etat.hpp"
 
+namespace egyptiens {
+
 void EcritureMessage::nombre(std::uint64_t v) {
   while (v >= 0x80) {
     octet(static_cast<std::uint8_t>(v | 0x80));
@@ -161,3 +163,5 @@ Rapport lire_rapport(LectureMessage& l) {
   for (Depart& u : r.suite) lire_depart(l, u);
   return r;
 }
+
+}  // namespace egyptiens

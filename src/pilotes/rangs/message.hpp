@@ -12,6 +12,8 @@
 #include "parcours/parcours.hpp"
 #include "pilotes/autres_rangs.hpp"
 
+namespace egyptiens {
+
 enum class Genre : std::uint8_t {
   ordre,    // rank 0: the settings of the order whose units follow
   unite,    // rank 0: a unit to run
@@ -71,3 +73,5 @@ void lire_depart(LectureMessage& l, Depart& u);
 
 void ecrire_rapport(EcritureMessage& e, const Rapport& r);
 Rapport lire_rapport(LectureMessage& l);
+
+}  // namespace egyptiens

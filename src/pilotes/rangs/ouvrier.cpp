@@ -24,6 +24,8 @@
 #include "pilotes/rangs/reseau.hpp"
 #include "pilotes/resultat_unite.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 constexpr long long tranche_ms = 20;
@@ -216,3 +218,5 @@ int servir_le_rang_0(unsigned fils) {
   Ouvrier o(fils);
   return o.servir();
 }
+
+}  // namespace egyptiens

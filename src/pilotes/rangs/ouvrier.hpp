@@ -2,5 +2,9 @@
 // sends back what each found, until rank 0 says the program ends.
 #pragma once
 
+namespace egyptiens {
+
 // Returns the process's exit status.
 int servir_le_rang_0(unsigned fils);
+
+}  // namespace egyptiens

@@ -14,6 +14,8 @@
 #include "pilotes/rangs/ouvrier.hpp"
 #include "pilotes/rangs/reseau.hpp"
 
+namespace egyptiens {
+
 namespace {
 
 Rangs* instance = nullptr;
@@ -198,3 +200,5 @@ void Rangs::distribuer() {
     envois.avancer();
   }
 }
+
+}  // namespace egyptiens

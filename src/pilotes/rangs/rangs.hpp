@@ -11,6 +11,8 @@
 
 #include "pilotes/autres_rangs.hpp"
 
+namespace egyptiens {
+
 class Rangs final : public AutresRangs {
  public:
   Rangs(int& argc, char**& argv);
@@ -51,3 +53,5 @@ class Rangs final : public AutresRangs {
   std::string ordre_;  // the settings of the order just opened, not yet sent
   bool signal_ = false, fermeture_ = false, fin_ = false;
 };
+
+}  // namespace egyptiens

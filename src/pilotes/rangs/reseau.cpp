@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace egyptiens {
+
 namespace {
 
 constexpr int etiquette = 7;
@@ -97,3 +99,5 @@ void surveiller_l_arret(bool rang_0) {
   sigemptyset(&a.sa_mask);
   sigaction(SIGTERM, &a, nullptr);
 }
+
+}  // namespace egyptiens

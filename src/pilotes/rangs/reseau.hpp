@@ -8,6 +8,8 @@
 #include <list>
 #include <string>
 
+namespace egyptiens {
+
 // The status of a run that lost a rank or a message.
 constexpr int statut_panne = 3;
 
@@ -42,3 +44,5 @@ class Envois {
 // Rank 0 and the workers stop at a SIGTERM, which mpirun sends when a rank
 // has died: rank 0 says so.
 void surveiller_l_arret(bool rang_0);
+
+}  // namespace egyptiens
