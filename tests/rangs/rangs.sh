@@ -79,23 +79,30 @@ debut=$(date +%s)
 juger "lecteur qui part (statut ${statuts[0]}, $(($(date +%s) - debut)) s)" \
   test "${statuts[0]}" != 124 -a -z "$(cmp "$travail/debut" "$travail/debut_attendu" 2>&1)"
 
-# A worker killed during a long count: a French line on standard error, a
-# non-zero status, no rank left.
+# A worker killed during a long count, once it is counting: a French line on
+# standard error, a non-zero status, no rank left.
 printf '0\n8\n1\n1\n1\n0\n0\n0\n-100000000000000000000000\n0\n' > "$travail/compte"
 timeout 60 "${lancer[@]}" -n 3 "$binaire" < "$travail/compte" > /dev/null 2> "$travail/erreurs" &
 meneur=$!
+# CPU ticks of a process, all its threads together.
+temps_cpu() { sed 's/.*) //' "/proc/$1/stat" 2> /dev/null | awk '{ print $12 + $13 } END { if (!NR) print 0 }'; }
+# Rank 1 is counting once it has spent two seconds of CPU: its start takes a
+# tenth of that, and an idle worker sleeps between its looks at MPI (a
+# fiftieth of a second of CPU per second).
+seuil=$((2 * $(getconf CLK_TCK)))
 victime=
-for _ in $(seq 100); do
-  sleep 0.1
-  mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
-  [ -n "$mpirun_pid" ] || continue
-  for p in $(rangs_de "$mpirun_pid"); do
-    if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=1'; then victime=$p; fi
-  done
-  [ -n "$victime" ] && break
+while kill -0 "$meneur" 2> /dev/null; do
+  if [ -z "$victime" ]; then
+    mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
+    for p in $([ -n "$mpirun_pid" ] && rangs_de "$mpirun_pid"); do
+      if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=1'; then victime=$p; fi
+    done
+  elif [ "$(temps_cpu "$victime")" -ge "$seuil" ]; then
+    kill -KILL "$victime"
+    break
+  fi
+  sleep 0.05
 done
-sleep 1
-[ -n "$victime" ] && kill -KILL "$victime"
 wait "$meneur"
 statut=$?
 message=$(grep -c "^egyptiens : calcul reparti interrompu" "$travail/erreurs")
