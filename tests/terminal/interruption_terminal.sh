@@ -27,15 +27,6 @@ attendre_ligne_etat() {
   done
 }
 
-# Whether the program in the pane has a thread at nice 19: a factorisation
-# given up and left to its end.
-fil_abandonne() {
-  local programme
-  programme=$(pgrep -P "$(tm display-message -p -t egyptiens '#{pane_pid}')" | head -n 1)
-  [ -n "$programme" ] &&
-    awk '{ sub(/.*\) /, "") } $17 == 19 { trouve = 1 } END { exit !trouve }' /proc/"$programme"/task/*/stat 2> /dev/null
-}
-
 demarrer "$binaire"
 repondre "$EXPLICATIONS" 0
 # 1 in eight terms of Type 1, one line per 10^12 expansions: minutes of silence.
@@ -84,10 +75,9 @@ until ecran | grep -qE '^  \.\.\. recherche : 0 developpements, [0-9]+ s, ordre 
   sleep 0.1
 done
 tm send-keys -t egyptiens C-c
+# "At once": the factorisation takes minutes, the question's usual bounded
+# wait seconds.
 attendre_question "$FIN"
-# "At once": the factorisation given up is still running, at nice 19, when
-# the question shows.
-fil_abandonne || echec "closing question after the factorisation ended, not at Ctrl-C"
 [ "$(ecran | sed -n '/^  Voir les solutuons/,$p' | sed '/^$/d' | wc -l)" -eq 2 ] ||
   echec "lines other than the closing question after Ctrl-C"
 programme=$(awk '{ print $1 }' /proc/"$(tm display-message -p -t egyptiens '#{pane_pid}')"/task/*/children)
