@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace egyptiens {
 
@@ -104,22 +105,12 @@ std::string nom_champ(Champ c) {
 
 // The field an option with a natural number sets, if it is one.
 Entier* champ_naturel(int option, Demande& d, Options& o) {
-  switch (option) {
-    case o_fils:
-      return &d.fils;
-    case o_type:
-      return &d.type;
-    case o_minimum:
-      return &d.minimum;
-    case o_maximum:
-      return &d.maximum;
-    case o_ordre_min:
-      return &d.ordre_min;
-    case o_ordre_max:
-      return &d.ordre_max;
-    case o_premieres:
-      return &o.premieres;
-  }
+  if (option == o_premieres) return &o.premieres;
+  static constexpr std::pair<int, Entier Demande::*> champs[] = {
+      {o_fils, &Demande::fils},         {o_type, &Demande::type},           {o_minimum, &Demande::minimum},
+      {o_maximum, &Demande::maximum},   {o_ordre_min, &Demande::ordre_min}, {o_ordre_max, &Demande::ordre_max}};
+  for (const auto& [o_champ, champ] : champs)
+    if (o_champ == option) return &(d.*champ);
   return nullptr;
 }
 
