@@ -50,12 +50,12 @@ class Blocs {
 using namespace egyptiens;
 
 PYBIND11_MODULE(_noyau, m) {
-  // As the program does: pieces of text past 64 KiB are mapped apart and
-  // given back once joined. glibc's sliding threshold would otherwise keep
-  // them in the search threads' arenas, and a long listing's peak would grow
-  // with its length (289 MB after 3·10^7 expansions of 1/1 in order 8,
-  // against 118 MB).
-  mallopt(M_MMAP_THRESHOLD, 64 << 10);
+  // A fixed threshold for mapping pieces apart: glibc's sliding one climbs
+  // to 32 MB once a large piece is freed, and the search threads' arenas then
+  // keep every burst of text, so that a long listing's peak grows with its
+  // length (289 MB after 3·10^7 expansions of 1/1 in order 8, 171 MB with
+  // this). The program's 64 KiB would save more but slows the listing.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   m.doc() = "La recherche d'egyptiens, pour le paquet egyptiens : voir help(egyptiens).";
   py::class_<Blocs>(m, "Blocs", "Les développements d'un calcul, une liste de tuples par bloc.")
       .def(py::init([](py::object fraction, py::object ordre, py::object type, py::object parite, py::object minimum,
