@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "deux_termes/factorisation.hpp"
@@ -37,6 +38,37 @@ std::map<std::string, ulong> par_flint(const Entier& v) {
   }
   fmpz_factor_clear(f);
   return r;
+}
+
+// Products of two primes of about 60 bits, which FLINT factors by its
+// quadratic sieve, on several threads at once: each thread's answer is the
+// one FLINT gives alone (the sieve's scratch file is the same for every
+// thread, so two sieving at once corrupt each other).
+TEST(Factorisation, SurPlusieursFilsALaFois) {
+  constexpr int fils = 8;
+  std::vector<Entier> valeurs;
+  for (int j = 0; j < fils; ++j) {
+    Entier a, b;
+    fmpz_set_ui(a.get(), (std::uint64_t{1} << 59) + 1000003 * static_cast<std::uint64_t>(j));
+    fmpz_nextprime(a.get(), a.get(), 1);
+    fmpz_set_ui(b.get(), (std::uint64_t{1} << 60) + 7000001 * static_cast<std::uint64_t>(j));
+    fmpz_nextprime(b.get(), b.get(), 1);
+    Entier v;
+    fmpz_mul(v.get(), a.get(), b.get());
+    valeurs.push_back(v);
+  }
+  std::vector<std::map<std::string, ulong>> attendus, obtenus(fils);
+  for (const Entier& v : valeurs) attendus.push_back(par_flint(v));
+  std::vector<std::thread> t;
+  for (int j = 0; j < fils; ++j)
+    t.emplace_back([&, j] {
+      Factoriseur fact;
+      Factorisation f;
+      for (int tour = 0; tour < 3; ++tour)
+        if (fact.factoriser(valeurs[j], f)) obtenus[j] = en_table(f);
+    });
+  for (std::thread& u : t) u.join();
+  for (int j = 0; j < fils; ++j) EXPECT_EQ(obtenus[j], attendus[j]) << valeurs[j].decimal();
 }
 
 TEST(Factorisation, LesPremiersConnusSuiventLeursChangements) {

@@ -5,6 +5,8 @@
 // stop: it runs in a child process, which the caller kills when it gives up.
 #include "deux_termes/factorisation.hpp"
 
+#include <mutex>
+
 #include "deux_termes/factorisation_isolee.hpp"
 
 namespace egyptiens {
@@ -17,6 +19,17 @@ namespace {
 // caller has no other way.
 constexpr flint_bitcnt_t bits_factorisation_generale = 128;
 constexpr flint_bitcnt_t bits_au_plus = 4096;
+
+// FLINT's quadratic sieve keeps its relations in a scratch file of the
+// current directory whose name does not tell two threads apart: threads that
+// sieve at once write into one file and corrupt each other's memory. So the
+// general factorisation runs on one thread at a time in the process.
+std::mutex une_factorisation_generale;
+
+void factoriser_en_general(fmpz_factor_t f, const fmpz_t n) {
+  const std::lock_guard seul(une_factorisation_generale);
+  fmpz_factor(f, n);
+}
 constexpr slong premiers_essayes = 256;
 
 }  // namespace
@@ -137,7 +150,7 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   }
   if (bits <= bits_factorisation_generale) {
     general_->num = 0;
-    fmpz_factor(general_, reste_.get());
+    factoriser_en_general(general_, reste_.get());
     for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j]);
     return true;
   }
@@ -184,7 +197,7 @@ bool Factoriseur::factoriser_longuement(flint_bitcnt_t bits) {
         break;
     }
   }
-  fmpz_factor(general_, reste_.get());
+  factoriser_en_general(general_, reste_.get());
   return true;
 }
 

@@ -37,6 +37,11 @@ void ecrire_tout(int fd, const std::string& s) {
   // Dies with the thread that waits for it, whatever ends that thread.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(1);
+  // Only this child's pipe stays open: another thread's pipe, inherited by
+  // fork, would keep that thread waiting for its end of file until this
+  // child ends.
+  if (fd > 3) close_range(3, static_cast<unsigned>(fd) - 1, 0);
+  close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
   // Ctrl-C and a batch system's SIGTERM reach the whole process group: the
   // parent decides what they mean, and kills the child if need be.
   struct sigaction ignorer {};
