@@ -97,7 +97,9 @@ void Flux::patienter(Pret pret) {
       pret_ = cv_.wait_for(l, regard_signaux, [&] { return pret(); });
       attente_.store(false);
     }
-    if (pret_) return;
+    // Checked at every block, ready or not: Python 3.11 does not wake its
+    // main thread for a signal that lands on another thread (the search's),
+    // and a loop that never waits would never see its Ctrl-C.
     if (PyErr_CheckSignals() != 0) {
       {
         py::gil_scoped_release sans_gil;
@@ -105,6 +107,7 @@ void Flux::patienter(Pret pret) {
       }
       throw py::error_already_set();
     }
+    if (pret_) return;
   }
 }
 
