@@ -168,9 +168,9 @@ SCRIPT_INTERROMPU = """
 import sys, egyptiens
 try:
     if sys.argv[1] == "iterateur":
-        for t in egyptiens.developpements("1/1", 9):
-            print("debut", flush=True)
-            sys.stdout = open("/dev/null", "w")
+        for j, t in enumerate(egyptiens.developpements("1/1", 9)):
+            if j == 0:
+                print("debut", flush=True)
     else:
         print("debut", flush=True)
         egyptiens.compter(1, 9)
@@ -185,16 +185,6 @@ def test_ctrl_c_arrete_la_recherche(forme):
     p = subprocess.Popen([sys.executable, "-c", SCRIPT_INTERROMPU, forme], stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, text=True)
     assert p.stdout.readline() == "debut\n"
-    # A first SIGINT is at times not seen (about one run in ten, iterating:
-    # not yet understood), so it is sent again until the process ends.
-    for _ in range(24):
-        p.send_signal(signal.SIGINT)
-        try:
-            _, erreurs = p.communicate(timeout=5)
-            break
-        except subprocess.TimeoutExpired:
-            pass
-    else:
-        p.kill()
-        _, erreurs = p.communicate()
+    p.send_signal(signal.SIGINT)
+    _, erreurs = p.communicate(timeout=120)
     assert (p.returncode, erreurs) == (3, "interrompu\n")
