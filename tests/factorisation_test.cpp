@@ -66,6 +66,7 @@ TEST(Factorisation, SurPlusieursFilsALaFois) {
       Factorisation f;
       for (int tour = 0; tour < 3; ++tour)
         if (fact.factoriser(valeurs[j], f)) obtenus[j] = en_table(f);
+      flint_cleanup();  // the thread's FLINT caches, which its end would leave
     });
   for (std::thread& u : t) u.join();
   for (int j = 0; j < fils; ++j) EXPECT_EQ(obtenus[j], attendus[j]) << valeurs[j].decimal();
