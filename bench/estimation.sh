@@ -3,9 +3,10 @@
 # counts with --reprise and its checkpoint, rewritten every half second, is
 # read as it goes. For each case: when the estimate first settles, how often
 # it falls back to "pas encore stable" after that, and at a tenth of the run
-# the part shown, the total work it implies (the CPU seconds so far over the
-# part) and the time left announced, against the CPU and wall seconds the run
-# really took.
+# the part shown against the part of the passes really done, the total it
+# implies (passes so far over the part, and likewise CPU seconds) against the
+# passes and CPU seconds the run took, and the time left announced against
+# the time the run took.
 # Usage: bench/estimation.sh <build/egyptiens> [fils, default 3] [case...]
 #   a case is "ARGUMENTS" of the command line, e.g. "--minimum 43 1/1806 4";
 #   with a limit "ARGUMENTS@SECONDS" the run is stopped then (no real total).
@@ -41,8 +42,8 @@ for c in "${cas[@]}"; do
   "$binaire" --fils "$fils" --compter --reprise "$fichier" $arguments > /dev/null &
   pid=$!
   # One reading per look: seconds since the start, the part shown (−1
-  # unsettled), the seconds left shown (−1 none), the passes of the order
-  # joined, the CPU seconds of the process so far.
+  # unsettled), the seconds left shown (−1 none), the passes of the units
+  # this run has finished, the CPU seconds of the process so far.
   while kill -0 "$pid" 2> /dev/null; do
     sleep 0.25  # spaces the looks only
     maintenant=$(date +%s.%N)
@@ -66,7 +67,7 @@ for c in "${cas[@]}"; do
           }
         }
       }
-      /^passes de l.ordre : / { passes = $NF }
+      /^passes de ce lancement : / { passes = $NF }
       END { if (!fini) printf "%.2f %s %s %s %s\n", t, part, reste, passes, cpu }' "$fichier" >> "$releve" || true
   done
   wait "$pid" || true
@@ -94,11 +95,11 @@ for c in "${cas[@]}"; do
         cible = parts[k] * duree; j = 0
         for (i = 1; i <= n; i++) if (j == 0 || (t[i] - cible)^2 < (t[j] - cible)^2) j = i
         if (j == 0) continue
-        vraie = cpu[j] / cpu_total
-        if (part[j] < 0) { printf "  a %5.1f s : pas encore stable (fait %.1f %% du CPU)\n", t[j], 100 * vraie; continue }
-        printf "  a %5.1f s : %.1f %% montre, %.1f %% du CPU, %.1f %% des passes ; total %.0f s de CPU (%+.0f %%)",
-               t[j], 100 * part[j], 100 * vraie, 100 * passes[j] / total, (part[j] > 0 ? cpu[j] / part[j] : 0),
-               (part[j] > 0 ? 100 * (cpu[j] / part[j] / cpu_total - 1) : 0)
+        if (part[j] < 0) { printf "  a %5.1f s : pas encore stable (fait %.1f %% des passes)\n", t[j], 100 * passes[j] / total; continue }
+        printf "  a %5.1f s : %.1f %% montre, %.1f %% des passes (total %.3g, %+.0f %%), %.1f %% du CPU (total %.0f s, %+.0f %%)",
+               t[j], 100 * part[j], 100 * passes[j] / total, (part[j] > 0 ? passes[j] / part[j] : 0),
+               (part[j] > 0 ? 100 * (passes[j] / part[j] / total - 1) : 0), 100 * cpu[j] / cpu_total,
+               (part[j] > 0 ? cpu[j] / part[j] : 0), (part[j] > 0 ? 100 * (cpu[j] / part[j] / cpu_total - 1) : 0)
         if (reste[j] >= 0) printf " ; reste %d s annonce, %.0f s reel (total %+.0f %%)", reste[j], duree - t[j],
                                   100 * ((t[j] + reste[j]) / duree - 1)
         printf "\n"

@@ -12,6 +12,19 @@ void Estimation::commencer(long long maintenant_ms) {
 }
 
 void Estimation::ajouter(double fait, double reste, std::uint64_t ici, long long maintenant_ms) {
+  // A pass costs more as the numbers grow, mostly late in the order (the
+  // smallest values of each level, the widest ranges, come last): the pace
+  // is that of the latest half of the search, which also leaves out the
+  // start of the threads.
+  rythme_.emplace_back(maintenant_ms, ici);
+  while (rythme_.size() > 2 && 2 * (maintenant_ms - rythme_[1].first) >= maintenant_ms - debut_ms_)
+    rythme_.pop_front();
+  if (rythme_.size() > 512) {  // a week-long search keeps one update in two
+    std::deque<std::pair<long long, std::uint64_t>> moitie;
+    for (std::size_t j = 0; j < rythme_.size(); j += 2) moitie.push_back(rythme_[j]);
+    moitie.push_back(rythme_.back());
+    rythme_ = std::move(moitie);
+  }
   const double total = fait + reste;
   n_ += 1;
   somme_ += total;
@@ -24,8 +37,9 @@ void Estimation::ajouter(double fait, double reste, std::uint64_t ici, long long
     return;
   }
   part_ = std::clamp(fait / moyenne, 0.0, 0.999);
-  const double secondes = static_cast<double>(maintenant_ms - debut_ms_) / 1000;
-  const double debit = secondes >= 1 && ici > 0 ? static_cast<double>(ici) / secondes : 0;
+  const auto [depuis_ms, ici_depuis] = rythme_.size() > 1 ? rythme_.front() : std::pair{debut_ms_, std::uint64_t{0}};
+  const double secondes = static_cast<double>(maintenant_ms - depuis_ms) / 1000;
+  const double debit = secondes >= 1 && ici > ici_depuis ? static_cast<double>(ici - ici_depuis) / secondes : 0;
   secondes_ = debit > 0 ? std::llround(std::max(0.0, moyenne - fait) / debit) : -1;
 }
 
@@ -44,8 +58,8 @@ std::string duree_lisible(long long s) {
   return t;
 }
 
-double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std::mt19937_64& alea,
-                     unsigned sondes) {
+PassesUnites estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std::mt19937_64& alea,
+                           unsigned sondes) {
   double exact = 0;
   std::vector<const Depart*> a_sonder;
   for (const UniteReprise& u : unites) {
@@ -54,7 +68,7 @@ double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std:
     else
       a_sonder.push_back(&u.depart);
   }
-  if (a_sonder.empty()) return exact;
+  if (a_sonder.empty()) return {exact, 0};
   // Units differ in size by orders of magnitude: each gets its share of the
   // probes when there are enough, so that only the probes' own spread is left.
   if (a_sonder.size() <= sondes) {
@@ -65,12 +79,12 @@ double estimer_reste(const std::vector<UniteReprise>& unites, Sonde& sonde, std:
       for (unsigned j = 0; j < par_unite; ++j) s += sonde.passes(*d, alea);
       somme += s / par_unite;
     }
-    return exact + somme;
+    return {exact, somme};
   }
   double somme = 0;
   std::uniform_int_distribution<std::size_t> choix(0, a_sonder.size() - 1);
   for (unsigned j = 0; j < sondes; ++j) somme += sonde.passes(*a_sonder[choix(alea)], alea);
-  return exact + somme * static_cast<double>(a_sonder.size()) / sondes;
+  return {exact, somme * static_cast<double>(a_sonder.size()) / sondes};
 }
 
 }  // namespace egyptiens

@@ -37,8 +37,10 @@ void SuiviOrdre::faire_le_point(std::vector<UniteReprise> unites, const std::opt
   const long long t = horloge_ms();
   if (t >= prochaine_estimation_ms_) {
     if (!sonde_) sonde_.emplace(k_.d, k_.r.nn, k_.r.z, reglage_);
-    const double fait = static_cast<double>(passes);
-    estimation_.ajouter(fait, estimer_reste(unites, *sonde_, alea_, sondes_par_estimation), ici, t);
+    // The head unit may hold the join for a while as the threads finish
+    // the units behind it: their passes are done work too.
+    const PassesUnites reste = estimer_reste(unites, *sonde_, alea_, sondes_par_estimation);
+    estimation_.ajouter(static_cast<double>(passes) + reste.finies, reste.a_faire, ici, t);
     k_.r.part_faite = estimation_.part_faite();
     k_.r.secondes_restantes = estimation_.secondes_restantes();
     prochaine_estimation_ms_ = t + estimation_ms;

@@ -1,0 +1,102 @@
+// The passes of a whole order estimated from the root by the probes of
+// the estimate of the work left, in batches with a fixed seed: the mean, its
+// standard error and the spread of the batches' means, beside the passes a
+// real walk takes where the order is small enough to walk. This is how the
+// order-9 figure of the README is made and checked.
+// Usage: bench_sondes [0 to skip walking order 8, minutes on one thread]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "parcours/enumeration.hpp"
+#include "parcours/parcours.hpp"
+#include "parcours/sonde.hpp"
+
+namespace egyptiens {
+
+namespace {
+
+class SansCoupe final : public Destinataire {
+ public:
+  bool recevoir(const std::vector<Entier>&, bool) override { return true; }
+  std::uint64_t en_bloc() override { return 1u << 30; }
+  bool recevoir_compte(std::uint64_t, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
+    return true;
+  }
+  Suite controle() override { return Suite::continuer; }
+};
+
+void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, bool marcher) {
+  Donnees d;
+  d.P = P;
+  d.Q = Q;
+  d.n = n_ordre;
+  d.m = minimum;
+  d.K = -1;
+  const std::size_t n = static_cast<std::size_t>(n_ordre);
+  Depart u;
+  u.prefixe.resize(1);
+  Entier t;
+  bornes_du_reste(d, d.P, d.Q, n, u.bas, u.haut, t);
+  if (u.bas < d.m) u.bas = d.m;
+  u.p = d.P;
+  u.q = d.Q;
+  Sonde sonde(d, n, 1, Reglage{});
+  const unsigned graine = 7;
+  std::mt19937_64 alea(graine);
+  std::vector<double> moyennes;
+  double somme = 0, carres = 0;
+  const auto debut = std::chrono::steady_clock::now();
+  for (int l = 0; l < lots; ++l) {
+    double s = 0;
+    for (int j = 0; j < par_lot; ++j) {
+      const double v = sonde.passes(u, alea);
+      s += v;
+      somme += v;
+      carres += v * v;
+    }
+    moyennes.push_back(s / par_lot);
+  }
+  const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  const double total = static_cast<double>(lots) * par_lot;
+  const double moyenne = somme / total;
+  const double erreur = std::sqrt(std::max(0.0, carres / total - moyenne * moyenne) / total);
+  double bas = moyennes[0], haut = moyennes[0];
+  for (double m : moyennes) bas = std::fmin(bas, m), haut = std::fmax(haut, m);
+  std::printf("%ld/%ld ordre %ld minimum %ld : %.0f sondes (graine %u, %.2f s), %.4g passes, erreur type %.1f %%, "
+              "lots de %d : %.4g a %.4g",
+              P, Q, n_ordre, minimum, total, graine, secondes, moyenne, 100 * erreur / moyenne, par_lot, bas, haut);
+  if (marcher) {
+    Parcours parcours(d, n, 1, Reglage{.compter = true}, passes_par_controle);
+    SansCoupe destinataire;
+    std::vector<Depart> rien;
+    parcours.parcourir(u, destinataire, rien);
+    std::printf(" ; parcours reel : %llu passes (%+.1f %%)", static_cast<unsigned long long>(parcours.passes()),
+                100 * (moyenne / static_cast<double>(parcours.passes()) - 1));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+}  // namespace egyptiens
+
+int main(int argc, char** argv) {
+  using namespace egyptiens;
+  // Order 8 is walked too unless told otherwise: it takes minutes on one thread.
+  const bool ordre8 = argc < 2 || std::atoi(argv[1]) != 0;
+  estimer(1, 1, 7, 1, 10, 2000, true);
+  estimer(1, 1, 8, 1, 10, 20000, ordre8);
+  estimer(1, 1, 8, 3, 10, 20000, false);
+  estimer(1, 1, 9, 3, 10, 20000, false);
+  estimer(1, 1, 9, 1, 20, 50000, false);
+  // The ladder, walked, and the branch 2, 3, 7, 43, 1807 of order 9.
+  for (long N : {500, 1000}) estimer(1, N, 4, 1, 10, 2000, true);
+  for (long N : {2000, 4000}) estimer(1, N, 4, 1, 10, 2000, false);
+  estimer(1, 3263442, 4, 1, 10, 2000, false);
+  return 0;
+}
