@@ -5,11 +5,14 @@
 // order-9 figure of the README is made and checked.
 // Usage: bench_sondes [0 to skip walking order 8, minutes on one thread]
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
+
+#include <flint/fmpq.h>
 
 #include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
@@ -19,15 +22,56 @@ namespace egyptiens {
 
 namespace {
 
+// Counts, and stops the walk once its time is up.
 class SansCoupe final : public Destinataire {
  public:
+  explicit SansCoupe(double secondes = 1e9)
+      : fin_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(secondes))) {}
   bool recevoir(const std::vector<Entier>&, bool) override { return true; }
   std::uint64_t en_bloc() override { return 1u << 30; }
   bool recevoir_compte(std::uint64_t, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
     return true;
   }
-  Suite controle() override { return Suite::continuer; }
+  Suite controle() override { return std::chrono::steady_clock::now() < fin_ ? Suite::continuer : Suite::arreter; }
+
+ private:
+  std::chrono::steady_clock::time_point fin_;
 };
+
+// The CPU cost of a pass under a prefix of 1/1 in order n, or under x1 of 1/N
+// in order 4, from a walk of a few seconds on this thread (the passes on fmpz
+// weighed as the estimate weighs them): the branch 2, 3, 7, 43, 1807 of order
+// 9 of 1/1 is 1/3263442 in order 4, where the numbers pass machine words.
+void cout_par_passe(long P, long Q, std::size_t n, const std::vector<long>& prefixe, double secondes) {
+  Donnees d;
+  d.P = P;
+  d.Q = Q;
+  d.n = static_cast<slong>(n);
+  d.K = -1;
+  Depart u;
+  u.b = prefixe.size();
+  u.prefixe.resize(1);
+  u.p = P;
+  u.q = Q;
+  for (std::size_t l = 0; l + 1 < prefixe.size(); ++l) {
+    u.prefixe.emplace_back(prefixe[l]);
+    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), Entier(prefixe[l]).get());
+  }
+  u.haut = prefixe.back();
+  u.bas = prefixe.back();
+  Parcours parcours(d, n, 1, Reglage{.compter = true}, passes_par_controle);
+  SansCoupe destinataire(secondes);
+  std::vector<Depart> rien;
+  const std::clock_t debut = std::clock();
+  parcours.parcourir(u, destinataire, rien);
+  const double cpu = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
+  std::printf("%ld/%ld ordre %zu sous", P, Q, n);
+  for (long x : prefixe) std::printf(" %ld", x);
+  std::printf(" : %llu passes en %.1f s de CPU, %.2f us par passe\n", static_cast<unsigned long long>(parcours.passes()),
+              cpu, 1e6 * cpu / static_cast<double>(parcours.passes()));
+  std::fflush(stdout);
+}
 
 void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, bool marcher) {
   Donnees d;
@@ -98,5 +142,13 @@ int main(int argc, char** argv) {
   for (long N : {500, 1000}) estimer(1, N, 4, 1, 10, 2000, true);
   for (long N : {2000, 4000}) estimer(1, N, 4, 1, 10, 2000, false);
   estimer(1, 3263442, 4, 1, 10, 2000, false);
+  for (long N : {4000L, 3263442L})
+    for (long t : {1L, 2L, 10L, N / 10, N}) cout_par_passe(1, N, 4, {N + t}, 5);
+  cout_par_passe(1, 1, 9, {2, 3, 7, 43, 1807, 3263443}, 5);
+  cout_par_passe(1, 1, 9, {2, 3, 7, 43, 1807, 3263447}, 5);
+  cout_par_passe(1, 1, 9, {2, 3, 7, 43, 1811}, 5);
+  cout_par_passe(1, 1, 9, {2, 3, 7, 47}, 5);
+  cout_par_passe(1, 1, 9, {2, 3, 11}, 5);
+  cout_par_passe(1, 1, 9, {3}, 5);
   return 0;
 }

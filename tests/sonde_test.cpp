@@ -97,7 +97,7 @@ struct Brute {
       const mot g = std::gcd(a * x - b, b * x);
       const double sous = niveau(l + 1, (a * x - b) / g, b * x / g, x + c.T);
       if (l + 3 != n) continue;
-      const double closes = sonde.valeurs_sous(Entier(static_cast<slong>(a)), Entier(static_cast<slong>(b)),
+      const double closes = sonde.passes_sous(Entier(static_cast<slong>(a)), Entier(static_cast<slong>(b)),
                                                Entier(static_cast<slong>(x)));
       if (closes != sous && ecarts++ < 5)
         ADD_FAILURE() << "level " << l << ", x " << x << ": " << closes << " against " << sous;
@@ -144,6 +144,26 @@ TEST_P(SondeSurUnOrdre, MoyenneProcheDesPassesReellesEtPeuDispersee) {
   EXPECT_GT(estimee, exact / 1.2) << "passes " << exact << ", seed " << graine;
   EXPECT_LT(estimee, exact * 1.2) << "passes " << exact << ", seed " << graine;
   EXPECT_LT(ecart, c.ecart) << "seed " << graine;
+}
+
+// Past machine words a value of level n − 2 weighs as many passes as the
+// walk counts for it: under x1 = N + 1 of 1/N in order 4 the values y of
+// level 2 run on words while 2·N(N + 1)·y <= COEFF_MAX.
+TEST(SondeSousLeNiveauDeuxTermes, PoidsDesProblemesSurFmpz) {
+  for (const long N : {1000L, 30000L, 3263442L}) {
+    Donnees d;
+    d.P = 1;
+    d.Q = N;
+    d.n = 4;
+    Sonde sonde(d, 4, 1, Reglage{});
+    __extension__ typedef unsigned __int128 u128;
+    const u128 q = static_cast<u128>(N) * (N + 1), bas = q + 1, haut = 3 * q;
+    const u128 limite = static_cast<u128>(COEFF_MAX) / (2 * q);
+    const u128 mots = limite >= haut ? haut - bas + 1 : limite >= bas ? limite - bas + 1 : 0;
+    const double attendu = static_cast<double>(mots) +
+                           static_cast<double>(haut - bas + 1 - mots) * static_cast<double>(passes_par_probleme_grand);
+    EXPECT_DOUBLE_EQ(sonde.passes_sous(Entier(1), Entier(N), Entier(N + 1)), attendu) << "N = " << N;
+  }
 }
 
 // The spreads allowed are about twice those measured.

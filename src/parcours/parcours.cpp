@@ -66,7 +66,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Destinataire& destinatai
   fixer(b_);
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
-    ++passes_;
+    passes_ += i_ + 2 == n_ && !en_mots_ ? passes_par_probleme_grand : 1;
     if (!(i_ + 2 == n_ && en_mots_ ? passes_mot(avant_controle) : pas())) {
       // Cut inside the two-term solver at depth n − 2.
       if (fin_ == Fin::coupee) decouper(n_ - 1, solveur_.reprise(), suite);

@@ -35,6 +35,14 @@ struct Depart {
 // fraction of a millisecond, often enough to stop or hand work out promptly.
 constexpr unsigned passes_par_controle = 256;
 
+// What a node costs in the measure of work the estimate of the work left
+// counts in, per method: one pass for a node above level n − 2 or a two-term
+// problem on machine words, this many for a two-term problem on fmpz (about
+// 2 us against 370 to 640 us on 1/3263442 in order 4, bench_sondes). The
+// probes (parcours/sonde) weigh the values of level n − 2 alike; a method
+// that settles three terms at once would set its own cost here and there.
+constexpr std::uint64_t passes_par_probleme_grand = 200;
+
 // Where the expansions of a unit go, and who decides when it stops.
 class Destinataire {
  public:
@@ -78,7 +86,7 @@ class Parcours final : public Receveur, private Patience {
   // The denominators of the unit being run: x[1] for the progress.
   const std::vector<Entier>& x() const { return x_; }
   // Passes of the last unit run: its nodes from level b down to depth n − 2,
-  // the measure of work the estimate of the work left counts in.
+  // those of level n − 2 on fmpz weighed by passes_par_probleme_grand.
   std::uint64_t passes() const { return passes_; }
 
   struct Niveau {

@@ -56,7 +56,7 @@ struct Puissance {
 }  // namespace
 
 Sonde::Sonde(const Donnees& d, std::size_t n, unsigned z, Reglage reglage)
-    : d_(d), n_(n), z_(z), elagage_(d, n, reglage.elagage) {}
+    : d_(d), n_(n), z_(z), mots_(!reglage.grands), elagage_(d, n, reglage.elagage) {}
 
 double Sonde::valeurs() {
   if (Max_ < Min_) return 0;
@@ -110,11 +110,25 @@ double Sonde::tirer(double t0, double c, std::size_t termes, std::mt19937_64& al
   return part_uniforme / c + (1 - part_uniforme) * poids;
 }
 
-double Sonde::valeurs_sous(const Entier& p, const Entier& q, const Entier& x) {
+double Sonde::passes_sous(const Entier& p, const Entier& q, const Entier& x) {
   _fmpq_sub(pe_.get(), qe_.get(), p.get(), q.get(), un().get(), x.get());
   bornes_apres(d_, pe_, qe_, 3, x, Mine_, Maxe_, t_);
   elagage_.borner(pe_, qe_, 3, Maxe_, Mine_);
-  return taille(Mine_, Maxe_, z_);
+  const double c = taille(Mine_, Maxe_, z_);
+  if (c == 0) return 0;
+  // The values y run on words while p·y and 2·q·y stay within COEFF_MAX
+  // (Parcours::en_mots), the largest first: those above the limit do not.
+  double grands = c;
+  if (mots_ && pe_.est_mot() && qe_.est_mot()) {
+    const ulong plus = std::max(pe_.mot(), 2 * qe_.mot());
+    fmpz_set_ui(t_.get(), static_cast<ulong>(COEFF_MAX) / plus);  // the largest y on words
+    if (t_ >= Maxe_) return c;
+    fmpz_sub(t_.get(), Maxe_.get(), t_.get());
+    fmpz_sub_ui(t_.get(), t_.get(), 1);
+    fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
+    grands = std::min(c, fmpz_get_d(t_.get()) + 1);
+  }
+  return c + grands * static_cast<double>(passes_par_probleme_grand - 1);
 }
 
 double Sonde::niveau_avant_deux_termes(double c, std::mt19937_64& alea) {
@@ -123,13 +137,13 @@ double Sonde::niveau_avant_deux_termes(double c, std::mt19937_64& alea) {
   for (double t = 0; t < tete; ++t) {
     fmpz_set_d(x_.get(), t * z_);
     fmpz_add(x_.get(), x_.get(), bas_.get());
-    somme += valeurs_sous(p_, q_, x_);
+    somme += passes_sous(p_, q_, x_);
   }
   if (c > tete) {
     double tires = 0;
     for (int k = 0; k < tirages_avant_deux_termes; ++k) {
       const double probabilite = tirer(tete, c - tete, 3, alea, x_);
-      tires += valeurs_sous(p_, q_, x_) / probabilite;
+      tires += passes_sous(p_, q_, x_) / probabilite;
     }
     somme += tires / tirages_avant_deux_termes;
   }

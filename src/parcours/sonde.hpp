@@ -26,9 +26,10 @@ class Sonde {
   // depth n − 2): unbiased, however skewed its tree.
   double passes(const Depart& u, std::mt19937_64& alea);
 
-  // The values of level n − 2 under x at level n − 3, the remainder above x
-  // being p/q: the closed form the probes sum, exact.
-  double valeurs_sous(const Entier& p, const Entier& q, const Entier& x);
+  // The passes of level n − 2 under x at level n − 3, the remainder above x
+  // being p/q: the closed form the probes sum, its values weighed as the walk
+  // weighs them (passes_par_probleme_grand past machine words), exact.
+  double passes_sous(const Entier& p, const Entier& q, const Entier& x);
 
  private:
   // Values of the level from Max_ down to Min_ by steps of z; its smallest in bas_.
@@ -44,6 +45,7 @@ class Sonde {
   const Donnees& d_;
   const std::size_t n_;
   const unsigned z_;
+  const bool mots_;  // level n − 2 may run on words
   Elagage elagage_;
   Entier p_, q_, x_, Min_, Max_, bas_, t_;
   Entier pe_, qe_, Mine_, Maxe_;  // the level below a value of level n − 3

@@ -22,7 +22,7 @@ void Estimation::ajouter(double fait, double reste, std::uint64_t ici, long long
   if (rythme_.size() > 512) {  // a week-long search keeps one update in two
     std::deque<std::pair<long long, std::uint64_t>> moitie;
     for (std::size_t j = 0; j < rythme_.size(); j += 2) moitie.push_back(rythme_[j]);
-    moitie.push_back(rythme_.back());
+    if (rythme_.size() % 2 == 0) moitie.push_back(rythme_.back());
     rythme_ = std::move(moitie);
   }
   const double total = fait + reste;
@@ -31,7 +31,11 @@ void Estimation::ajouter(double fait, double reste, std::uint64_t ici, long long
   carres_ += total * total;
   const double moyenne = somme_ / n_;
   const double variance = n_ > 1 ? std::max(0.0, (carres_ - n_ * moyenne * moyenne) / (n_ - 1)) : 0;
-  if (n_ < 3 || moyenne <= 0 || std::sqrt(variance / n_) > moyenne / 10) {
+  // Shown once the standard error is under a tenth of the mean, and kept
+  // until it passes a fifth: one wide path drawn late does not hide it again.
+  const double erreur = std::sqrt(variance / n_);
+  stable_ = n_ >= 3 && moyenne > 0 && erreur <= moyenne / (stable_ ? 5 : 10);
+  if (!stable_) {
     part_ = -1;
     secondes_ = -1;
     return;

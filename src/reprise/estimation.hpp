@@ -3,7 +3,7 @@
 // and those of the units left to run, from random probes into them (Knuth's
 // estimator). Each update gives an estimate of the order's whole work; their
 // mean settles as updates come, and the figures show once its standard error
-// is under a tenth of it.
+// is under a tenth of it (and until it passes a fifth).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ class Estimation {
   long long debut_ms_ = 0;
   std::deque<std::pair<long long, std::uint64_t>> rythme_;  // (ms, ici) of the updates
   double n_ = 0, somme_ = 0, carres_ = 0;
+  bool stable_ = false;
   double part_ = -1;
   long long secondes_ = -1;
 };
