@@ -81,13 +81,7 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
   d.m = minimum;
   d.K = -1;
   const std::size_t n = static_cast<std::size_t>(n_ordre);
-  Depart u;
-  u.prefixe.resize(1);
-  Entier t;
-  bornes_du_reste(d, d.P, d.Q, n, u.bas, u.haut, t);
-  if (u.bas < d.m) u.bas = d.m;
-  u.p = d.P;
-  u.q = d.Q;
+  const Depart u = ordre_entier(d, n);
   Sonde sonde(d, n, 1, Reglage{});
   const unsigned graine = 7;
   std::mt19937_64 alea(graine);

@@ -11,7 +11,6 @@
 #include <random>
 #include <vector>
 
-#include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
 #include "parcours/sonde.hpp"
 
@@ -51,23 +50,11 @@ Donnees donnees(const Cas& c) {
   return d;
 }
 
-// The whole order as one unit.
-Depart tout(const Donnees& d, std::size_t n) {
-  Depart u;
-  u.prefixe.resize(1);
-  Entier t;
-  bornes_du_reste(d, d.P, d.Q, n, u.bas, u.haut, t);
-  if (u.bas < d.m) u.bas = d.m;
-  u.p = d.P;
-  u.q = d.Q;
-  return u;
-}
-
 double passes_du_parcours(const Donnees& d, std::size_t n, unsigned z) {
   Parcours parcours(d, n, z, Reglage{}, passes_par_controle);
   SansCoupe destinataire;
   std::vector<Depart> rien;
-  EXPECT_EQ(parcours.parcourir(tout(d, n), destinataire, rien), Parcours::Fin::epuisee);
+  EXPECT_EQ(parcours.parcourir(ordre_entier(d, n), destinataire, rien), Parcours::Fin::epuisee);
   return static_cast<double>(parcours.passes());
 }
 
@@ -129,7 +116,7 @@ TEST_P(SondeSurUnOrdre, MoyenneProcheDesPassesReellesEtPeuDispersee) {
   const double exact = passes_du_parcours(d, n, z);
 
   Sonde sonde(d, n, z, Reglage{});
-  const Depart u = tout(d, n);
+  const Depart u = ordre_entier(d, n);
   const unsigned graine = 2026;
   std::mt19937_64 alea(graine);
   constexpr int sondes = 20000;

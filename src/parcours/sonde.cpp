@@ -173,4 +173,15 @@ double Sonde::passes(const Depart& u, std::mt19937_64& alea) {
   return total;
 }
 
+Depart ordre_entier(const Donnees& d, std::size_t n) {
+  Depart u;
+  u.prefixe.resize(1);
+  Entier t;
+  bornes_du_reste(d, d.P, d.Q, n, u.bas, u.haut, t);
+  if (u.bas < d.m) u.bas = d.m;
+  u.p = d.P;
+  u.q = d.Q;
+  return u;
+}
+
 }  // namespace egyptiens

@@ -51,4 +51,8 @@ class Sonde {
   Entier pe_, qe_, Mine_, Maxe_;  // the level below a value of level n − 3
 };
 
+// The whole order n of d as one unit, with no prefix: where probes from the
+// root start.
+Depart ordre_entier(const Donnees& d, std::size_t n);
+
 }  // namespace egyptiens
