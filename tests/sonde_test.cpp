@@ -4,6 +4,7 @@
 // really takes, with a spread per probe small enough that a second's probes
 // settle (uniform draws spread several times more). The seed is fixed, so
 // the figures do not vary from run to run.
+#include <flint/fmpq.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "parcours/enumeration.hpp"
 #include "parcours/parcours.hpp"
 #include "parcours/sonde.hpp"
 
@@ -150,6 +152,38 @@ TEST(SondeSousLeNiveauDeuxTermes, PoidsDesProblemesSurFmpz) {
     const double attendu = static_cast<double>(mots) +
                            static_cast<double>(haut - bas + 1 - mots) * static_cast<double>(passes_par_probleme_grand);
     EXPECT_DOUBLE_EQ(sonde.passes_sous(Entier(1), Entier(N), Entier(N + 1)), attendu) << "N = " << N;
+  }
+}
+
+// Under the first 12 terms of Sylvester's sequence the remainder's
+// denominator has about 4000 bits and its ranges more values than a double
+// holds: the probes give a positive count, infinite maybe, and never a rank
+// out of a double's range (GMP stops the process on one).
+TEST(SondeSousLeNiveauDeuxTermes, NombresDeMilliersDeBits) {
+  Donnees d;
+  d.P = 1;
+  d.Q = 1;
+  d.n = 16;
+  const std::size_t n = 16, b = 13;
+  Depart u;
+  u.b = b;
+  u.prefixe.resize(b);
+  u.p = 1;
+  u.q = 1;
+  Entier s = 2;
+  for (std::size_t l = 1; l < b; ++l) {
+    u.prefixe[l] = s;
+    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), s.get());
+    s = s * s - s + 1;
+  }
+  Entier t;
+  bornes_apres(d, u.p, u.q, n - b + 1, u.prefixe[b - 1], u.bas, u.haut, t);
+  ASSERT_GE(u.haut, u.bas);
+  Sonde sonde(d, n, 1, Reglage{});
+  std::mt19937_64 alea(5);
+  for (int j = 0; j < 100; ++j) {
+    const double v = sonde.passes(u, alea);
+    ASSERT_GT(v, 0) << "seed 5, probe " << j;
   }
 }
 

@@ -29,22 +29,26 @@ double rapport(const Entier& a, const Entier& b) {
   return std::ldexp(ma / mb, static_cast<int>(std::clamp<slong>(ea - eb, -4000, 4000)));
 }
 
+// Counts past this stand for "more than can be worked out": ranks drawn
+// below it stay within a double, the totals above it become infinite.
+constexpr double plus_grand_compte = 1e300;
+
 double taille(const Entier& Min, const Entier& Max, unsigned z) {
   if (Max < Min) return 0;
   Entier e = Max - Min;
   fmpz_fdiv_q_ui(e.get(), e.get(), z);
-  return fmpz_get_d(e.get()) + 1;
+  return std::min(fmpz_get_d(e.get()) + 1, plus_grand_compte);
 }
 
-// The law of a power (s + s0)^−e on [0, c): its mass on [a, b), and the s
-// below which a share u of it lies.
+// The law of a power (s + s0)^−e on [0, c): its mass on [a, b) in units of
+// s0^(1 − e), and the s below which a share u of it lies.
 struct Puissance {
   double s0;
   int e;
   double masse(double a, double b) const {
     const double l = std::log1p((b - a) / (a + s0));
     if (e == 1) return l;
-    return std::pow(a + s0, 1 - e) * -std::expm1((1 - e) * l) / (e - 1);
+    return std::exp((1 - e) * std::log1p(a / s0)) * -std::expm1((1 - e) * l) / (e - 1);
   }
   double quantile(double u, double c) const {
     if (e == 1) return s0 * std::expm1(u * std::log1p(c / s0));
@@ -62,7 +66,7 @@ double Sonde::valeurs() {
   if (Max_ < Min_) return 0;
   fmpz_sub(t_.get(), Max_.get(), Min_.get());
   fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
-  const double c = fmpz_get_d(t_.get()) + 1;
+  const double c = std::min(fmpz_get_d(t_.get()) + 1, plus_grand_compte);
   fmpz_mul_ui(t_.get(), t_.get(), z_);
   fmpz_sub(bas_.get(), Max_.get(), t_.get());
   return c;
@@ -78,36 +82,45 @@ double Sonde::tirer(double t0, double c, std::size_t termes, std::mt19937_64& al
   fmpz_mul(t_.get(), p_.get(), bas_.get());
   fmpz_sub(t_.get(), t_.get(), q_.get());
   const double s0 = std::max(rapport(t_, p_) / z_, 1e-30) + t0;  // j/(p·z) at the first value drawn from
+  const double q0 = rapport(q_, p_) / z_;
   std::uniform_real_distribution<double> u01(0, 1);
-  const bool uniforme = u01(alea) < part_uniforme;
-  double t, poids;
-  if (c <= valeurs_pesees) {
-    // Each value's expected size, (1 + q/j)^e, relative to the first's.
-    const double q0 = rapport(q_, p_) / z_;
-    double w[static_cast<int>(valeurs_pesees)], somme = 0;
-    const int nb = static_cast<int>(c);
-    for (int k = 0; k < nb; ++k) somme += w[k] = std::exp(e * (std::log1p(q0 / (s0 + k)) - std::log1p(q0 / s0)));
-    int k = 0;
-    if (uniforme) {
-      k = std::min(nb - 1, static_cast<int>(u01(alea) * nb));
-    } else {
-      double reste = u01(alea) * somme;
-      while (k + 1 < nb && (reste -= w[k]) >= 0) ++k;
-    }
-    t = k;
-    poids = w[k] / somme;
+  double t, probabilite;
+  if (!(s0 < 1e250 && q0 < 1e250)) {
+    // Past a double's range (numbers of thousands of bits) the sizes are not
+    // worked out, and the draw is even.
+    t = std::min(std::floor(u01(alea) * c), c - 1);
+    probabilite = 1 / c;
   } else {
-    // Beyond, a power of (s0 + t) drawn by its inverse; the sizes flatten out
-    // once j passes q, where the even share covers them.
-    const Puissance loi{s0, std::min(e, 3)};
-    const double s = uniforme ? u01(alea) * c : loi.quantile(u01(alea), c);
-    t = std::clamp(std::floor(s), 0.0, c - 1);
-    poids = loi.masse(t, t + 1) / loi.masse(0, c);
+    const bool uniforme = u01(alea) < part_uniforme;
+    double poids;
+    if (c <= valeurs_pesees) {
+      // Each value's expected size, (1 + q/j)^e, relative to the first's.
+      double w[static_cast<int>(valeurs_pesees)], somme = 0;
+      const int nb = static_cast<int>(c);
+      for (int k = 0; k < nb; ++k) somme += w[k] = std::exp(e * (std::log1p(q0 / (s0 + k)) - std::log1p(q0 / s0)));
+      int k = 0;
+      if (uniforme) {
+        k = std::min(nb - 1, static_cast<int>(u01(alea) * nb));
+      } else {
+        double reste = u01(alea) * somme;
+        while (k + 1 < nb && (reste -= w[k]) >= 0) ++k;
+      }
+      t = k;
+      poids = w[k] / somme;
+    } else {
+      // Beyond, a power of (s0 + t) drawn by its inverse; the sizes flatten
+      // out once j passes q, where the even share covers them.
+      const Puissance loi{s0, std::min(e, 3)};
+      const double s = uniforme ? u01(alea) * c : loi.quantile(u01(alea), c);
+      t = std::clamp(std::floor(s), 0.0, c - 1);
+      poids = loi.masse(t, t + 1) / loi.masse(0, c);
+    }
+    probabilite = part_uniforme / c + (1 - part_uniforme) * poids;
   }
   fmpz_set_d(t_.get(), t0 + t);
   fmpz_mul_ui(t_.get(), t_.get(), z_);
   fmpz_add(x.get(), bas_.get(), t_.get());
-  return part_uniforme / c + (1 - part_uniforme) * poids;
+  return probabilite;
 }
 
 double Sonde::passes_sous(const Entier& p, const Entier& q, const Entier& x) {

@@ -34,7 +34,7 @@ void Estimation::ajouter(double fait, double reste, std::uint64_t ici, long long
   // Shown once the standard error is under a tenth of the mean, and kept
   // until it passes a fifth: one wide path drawn late does not hide it again.
   const double erreur = std::sqrt(variance / n_);
-  stable_ = n_ >= 3 && moyenne > 0 && erreur <= moyenne / (stable_ ? 5 : 10);
+  stable_ = n_ >= 3 && moyenne > 0 && std::isfinite(carres_) && erreur <= moyenne / (stable_ ? 5 : 10);
   if (!stable_) {
     part_ = -1;
     secondes_ = -1;
