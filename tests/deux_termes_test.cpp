@@ -4,7 +4,6 @@
 // sit on the edges of the closed form (p = 1).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -149,14 +148,10 @@ TEST(DeuxTermes, GrandsModules) {
 
 // What one setting of the solver gives for a problem: the count with its
 // first and last pair, then the listing, in decimal.
-// `commun`: the primes the problems posed one after another on `solveur`
-// share, q_c's, for a problem in words.
-std::vector<std::string> solutions(DeuxTermes& solveur, const Entier& p, const Entier& q, const Entier& Min,
-                                   const Entier& Max, const Donnees& d, unsigned z, const Factorisation& f,
-                                   const Factorisation* commun = nullptr, std::uint64_t q_c = 0) {
-  const bool factoriser = commun ? solveur.poser_mot(p.mot(), q.mot(), Min.mot(), Max.mot(), d, z, commun, q_c)
-                                 : solveur.poser(p, q, Min, Max, d, z);
-  const Factorisation* ff = factoriser ? &f : nullptr;
+std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
+                                   const Donnees& d, unsigned z, const Factorisation& f, Reglage reglage) {
+  DeuxTermes solveur(reglage);
+  const Factorisation* ff = solveur.poser(p, q, Min, Max, d, z) ? &f : nullptr;
   Entier a, b, a_fin, b_fin;
   std::vector<std::string> r;
   class Texte final : public Receveur {
@@ -177,12 +172,6 @@ std::vector<std::string> solutions(DeuxTermes& solveur, const Entier& p, const E
   if (nombre > 0) r.push_back(a.decimal() + " " + b.decimal() + " … " + a_fin.decimal() + " " + b_fin.decimal());
   EXPECT_TRUE(solveur.resoudre(ff, a, b, texte));
   return r;
-}
-
-std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
-                                   const Donnees& d, unsigned z, const Factorisation& f, Reglage reglage) {
-  DeuxTermes solveur(reglage);
-  return solutions(solveur, p, q, Min, Max, d, z, f);
 }
 
 // q up to 2^62 with primes past 2^32, p small or large: the meet in the
@@ -218,48 +207,6 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
               EXPECT_EQ(solutions(Entier(p), Entier(q), Entier(c.Min), Entier(c.Max), d, pas(c), f, r), reference)
                   << nom(c);
           }
-    }
-  }
-}
-
-// The problems of the values x of one level under a remainder p/q, as the
-// walk poses them, p/q − 1/x in lowest terms with the divisors of q's primes
-// kept from one x to the next: against the walk of the window's divisors,
-// the solver reused along the range, where x shares primes with q and where
-// p·x − q is small.
-TEST(DeuxTermes, RencontrePartageeLeLongDuneTranche) {
-  struct Reste {
-    long p, q;
-  };
-  // 1/N − 1/x for the ladder's N = 150, 720 and 1000.
-  const Reste restes[] = {{1, 22650}, {1, 900}, {1, 600}, {301, 67650}, {449, 89850}, {1, 1001000}, {1, 5000}, {281, 720720}};
-
-  Factoriseur facteurs;
-  for (const Reste& r : restes) {
-    Factorisation fq;
-    ASSERT_TRUE(facteurs.factoriser(Entier(r.q), fq));
-    for (const Reglage reglage : {Reglage{}, Reglage{.strategie = Strategie::rencontre}}) {
-      DeuxTermes solveur(reglage);
-      const long bas = r.q / r.p + 1, haut = 3 * r.q / r.p;
-      // The top of the range, where p·x − q is about q/4 (β' ≡ t beyond t
-      // itself), and the bottom.
-      for (const long debut : {haut, (r.q + r.q / 4) / r.p + 30, bas + 60})
-        for (long x = debut; x > debut - 60 && x >= bas; --x) {
-          long pn = r.p * x - r.q, qn = r.q * x;
-          const long g = std::gcd(pn, qn);
-          pn /= g;
-          qn /= g;
-          const long Min = std::max(qn / pn + 1, x), Max = 2 * qn / pn;
-          if (Max < Min) continue;
-          Factorisation f;
-          ASSERT_TRUE(facteurs.factoriser(Entier(qn), f));
-          Donnees d;
-          const auto attendu = solutions(Entier(pn), Entier(qn), Entier(Min), Entier(Max), d, 1, f,
-                                         Reglage{.strategie = Strategie::diviseurs});
-          EXPECT_EQ(solutions(solveur, Entier(pn), Entier(qn), Entier(Min), Entier(Max), d, 1, f, &fq, r.q),
-                    attendu)
-              << r.p << "/" << r.q << " x = " << x;
-        }
     }
   }
 }

@@ -32,9 +32,9 @@ std::string decrire(const OrdreRecu& o) {
   for (const Entier* v : {&d.P, &d.Q, &d.n, &d.m, &d.M}) s += v->decimal() + " ";
   s += "T=" + std::to_string(d.T) + " parite=" + std::to_string(d.Parite) + " n=" + std::to_string(o.n) +
        " z=" + std::to_string(o.z);
-  const auto& [strategie, grands, elagage, compter, crible, partage] = o.reglage;
+  const auto& [strategie, grands, elagage, compter, crible] = o.reglage;
   s += " strategie=" + std::to_string(static_cast<int>(strategie));
-  for (const bool b : {grands, elagage, compter, crible, partage, o.petites_unites}) s += b ? " 1" : " 0";
+  for (const bool b : {grands, elagage, compter, crible, o.petites_unites}) s += b ? " 1" : " 0";
   return s;
 }
 
@@ -96,8 +96,7 @@ std::vector<Cas> tous_les_cas() {
                                .grands = true,
                                .elagage = false,
                                .compter = false,
-                               .crible = false,
-                               .partage = false},
+                               .crible = false},
                        true, 2, grand("1267650600228229401496703205376")),
                  {},
                  {}});

@@ -48,11 +48,8 @@ bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, cons
   return choisir();
 }
 
-bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, unsigned z,
-                           const Factorisation* commun, u64 q_c) {
+bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, unsigned z) {
   mot_ = true;
-  commun_ = reglage_.partage ? commun : nullptr;
-  q_c_ = q_c;
   ProblemeMot& pb = probleme_;
   pb.d = &d;
   pb.z = z;
@@ -118,7 +115,7 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
   par_rencontre_ = mot_ && (reglage_.strategie == Strategie::rencontre ||
                             (reglage_.strategie == Strategie::choix && probleme_.p >= rencontre_p_min &&
                              tau_ >= rencontre_tau_min));
-  const u64 pas_rencontre = par_rencontre_ ? rencontre_.repartir(f, probleme_.p, commun_, q_c_) : 0;
+  const u64 pas_rencontre = par_rencontre_ ? rencontre_.repartir(f) : 0;
   if (reglage_.strategie != Strategie::choix) return true;
   const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
   return static_cast<u128>((tau_ + 1) / 2) * cout_diviseur < essais ||

@@ -36,10 +36,6 @@ struct Reglage {
   // The values of the level above it sieved for their small primes; off
   // only in benchmarks that measure it.
   bool crible = true;
-  // The divisors of the primes that the problems of one remainder share,
-  // kept from one problem to the next; off only in benchmarks that measure
-  // it.
-  bool partage = true;
 };
 
 class DeuxTermes {
@@ -58,10 +54,8 @@ class DeuxTermes {
              unsigned z);
   // The same on values already in words, all below 2^62, for the caller to
   // hand over only when the reglage does not ask for the general path.
-  // `commun`: the factorisation of q_c, whose primes the problems posed
-  // one after another share, or null; it must outlive resoudre.
   bool poser_mot(std::uint64_t p, std::uint64_t q, std::uint64_t Min, std::uint64_t Max, const Donnees& d,
-                 unsigned z, const Factorisation* commun = nullptr, std::uint64_t q_c = 0);
+                 unsigned z);
 
   // True when the posed range is longer than any factoring of q could take:
   // q is then to be factored whatever its size.
@@ -100,8 +94,6 @@ class DeuxTermes {
   // whether they meet in the middle, split by rencontre_.
   std::uint64_t tau_ = 0;
   bool par_rencontre_ = false;
-  const Factorisation* commun_ = nullptr;
-  std::uint64_t q_c_ = 0;
   Rencontre rencontre_;
   Fenetre fenetre_;
   Grands grands_;

@@ -172,9 +172,7 @@ bool Parcours::passes_mot(unsigned& avant_controle) {
     elagage_.borner_deux(qn, Max, Min);
     if (Max >= Min) {
       x_[j] = static_cast<slong>(x);
-      // The primes of q, once known, are shared by the problems of every x.
-      const bool f = solveur_.poser_mot(pn, qn, static_cast<u64>(Min), static_cast<u64>(Max), d_, z_,
-                                        dessus.etat == 1 ? &dessus.f : nullptr, q);
+      const bool f = solveur_.poser_mot(pn, qn, static_cast<u64>(Min), static_cast<u64>(Max), d_, z_);
       if (f) {  // factoriser reads the remainder
         v.p = static_cast<slong>(pn);
         v.q = static_cast<slong>(qn);

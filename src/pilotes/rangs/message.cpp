@@ -83,9 +83,9 @@ void ecrire_ordre(EcritureMessage& e, const Ordre& o) {
   e.nombre(o.z);
   // Every field of Reglage travels: one added there stops this from compiling
   // until it travels too.
-  const auto& [strategie, grands, elagage, compter, crible, partage] = o.reglage;
+  const auto& [strategie, grands, elagage, compter, crible] = o.reglage;
   e.nombre(static_cast<std::uint64_t>(strategie));
-  for (const bool b : {grands, elagage, compter, crible, partage, o.petites_unites}) e.octet(b);
+  for (const bool b : {grands, elagage, compter, crible, o.petites_unites}) e.octet(b);
 }
 
 OrdreRecu lire_ordre(LectureMessage& l) {
@@ -100,9 +100,9 @@ OrdreRecu lire_ordre(LectureMessage& l) {
   if (strategie > static_cast<std::uint64_t>(Strategie::rencontre) || o.n < 2 ||
       o.n > plus_grand_ordre_en_unites || o.z < 1 || o.z > 2)
     throw MessageIllisible();
-  auto& [strategie_lue, grands, elagage, compter, crible, partage] = o.reglage;
+  auto& [strategie_lue, grands, elagage, compter, crible] = o.reglage;
   strategie_lue = static_cast<Strategie>(strategie);
-  for (bool* b : {&grands, &elagage, &compter, &crible, &partage, &o.petites_unites}) *b = l.octet() != 0;
+  for (bool* b : {&grands, &elagage, &compter, &crible, &o.petites_unites}) *b = l.octet() != 0;
   return o;
 }
 
