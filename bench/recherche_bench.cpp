@@ -74,6 +74,11 @@ const Cas tous_les_cas[] = {
      Comparee::sans_elagage, 1, 1},
     {"1/1_ordre8_type2_M256_K-10^12", "0\n8\n1\n1\n2\n0\n0\n256\n-1000000000000\n0\n",
      Comparee::sans_elagage, 3, 3},
+    // The ladder of bench_trois_termes on one thread, where the
+    // meet-in-the-middle does most of the work; the level loop would take
+    // hours. bench/alterner.sh compares two builds on the same calculations.
+    {"1/500_ordre4_K-10^12", "0\n4\n1\n500\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::reference, 3, 0},
+    {"1/1000_ordre4_K-10^12", "0\n4\n1\n1000\n1\n0\n0\n0\n-1000000000000\n0\n", Comparee::reference, 1, 0},
     // 1/((2^89 − 1)(2^107 − 1)) in order 2: some 2^196 values of a, so q is
     // factored (fmpz_factor) whatever its size; 5 expansions.
     {"mersenne89x107_ordre2",
