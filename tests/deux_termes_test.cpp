@@ -211,6 +211,45 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
   }
 }
 
+// Past 2^62, where the deep branches of order 9 leave their remainders: the
+// divisors of a window within two words walked on words, against the same
+// walk on fmpz (tested against the brute listing above). p/q = 1/Q − 1/x
+// with Q = 3263442·3263443, the remainder under 2, 3, 7, 43, 1807, 3263443,
+// for x near Q (wide windows, tens of thousands of pairs) and x = 2Q + 1.
+TEST(DeuxTermes, DiviseursSurDeuxMots) {
+  const Entier Q = Entier(3263442) * Entier(3263443);
+  const long ecarts[] = {1806, 3263442, 10650056950807L};
+  Factoriseur facteurs;
+  for (const long ecart_x : ecarts) {
+    const Entier x = Q + Entier(ecart_x);
+    Entier p, q;
+    _fmpq_sub(p.get(), q.get(), un().get(), Q.get(), un().get(), x.get());
+    ASSERT_GT(fmpz_bits(q.get()), 62u);
+    Factorisation f;
+    ASSERT_TRUE(facteurs.factoriser(q, f));
+    for (unsigned type = 1; type <= 2; ++type)
+      for (const unsigned parite : {0u, 2u})  // q is even: no odd b
+        for (const bool avec_maximum : {false, true}) {
+          Donnees d;
+          d.T = type == 1 ? 0 : parite == 0 ? 1 : 2;
+          d.Parite = parite;
+          // a from max(x, q/p + 1) to 2q/p, of the parity.
+          Entier Min = quotient(q, p) + Entier(1), Max = quotient(Entier(2) * q, p);
+          if (Min < x) Min = x;
+          if ((parite == 1 && Min.est_pair()) || (parite == 2 && !Min.est_pair())) Min += 1;
+          if ((parite == 1 && Max.est_pair()) || (parite == 2 && !Max.est_pair())) Max -= 1;
+          if (Max < Min) continue;
+          // A maximum that cuts the largest b off: a third of the way up b's range.
+          if (avec_maximum) d.M = Max * Entier(40);
+          const unsigned z = parite == 0 ? 1 : 2;
+          const auto reference = solutions(p, q, Min, Max, d, z, f,
+                                           Reglage{.strategie = Strategie::diviseurs, .grands = true});
+          EXPECT_EQ(solutions(p, q, Min, Max, d, z, f, Reglage{.strategie = Strategie::diviseurs}), reference)
+              << "x = Q + " << ecart_x << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum;
+        }
+  }
+}
+
 // p = 1 and q with many divisors, a power of 2, a prime, odd: the closed form
 // holds when the window takes every divisor up to q and the maximum every b;
 // one step off at either end or in M, the divisors are walked.

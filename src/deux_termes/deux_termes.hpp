@@ -27,6 +27,7 @@ enum class Strategie { choix, essais, diviseurs, rencontre };
 
 struct Reglage {
   Strategie strategie = Strategie::choix;
+  // Every problem on fmpz, two-word shortcuts included; only in tests.
   bool grands = false;
   // Pruning by the maximum; off only in tests and benchmarks that measure it.
   bool elagage = true;
@@ -44,7 +45,7 @@ class DeuxTermes {
 
   // `questions`: values of a tried between two questions to the receiver.
   explicit DeuxTermes(Reglage reglage = {}, std::uint64_t questions = essais_par_question)
-      : reglage_(reglage), sortie_(questions) {}
+      : reglage_(reglage), sortie_(questions), grands_(!reglage.grands) {}
 
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, where
   // q/p < Min <= Max <= 2q/p and Min ≡ Max (mod z); b must be at least

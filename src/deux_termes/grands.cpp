@@ -3,6 +3,7 @@
 #include "deux_termes/grands.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace egyptiens {
@@ -95,6 +96,8 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
     if (bas_ > haut_) return true;
   }
   const std::size_t k = f.nombre;
+  if (mots_ && p.est_mot() && fmpz_bits(q.get()) <= 125 && haut_.signe() > 0 && fmpz_bits(haut_.get()) <= 125)
+    return diviseurs_mot(f, sortie);
   if (premiers_.size() < k) premiers_.resize(k);
   if (produits_.size() < k + 1) produits_.resize(k + 1);
   if (pile_.size() < k + 1) pile_.resize(k + 1);
@@ -140,6 +143,88 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
   for (const std::size_t l : ordre_)
     if (!sortie.emettre(a_g_[l], b_g_[l])) return false;
   return true;
+}
+
+namespace {
+
+u128 lire_mot(const Entier& e) {
+  mp_limb_t hi = 0, lo = 0;
+  fmpz_get_uiui(&hi, &lo, e.get());
+  return (static_cast<u128>(hi) << 64) | lo;
+}
+
+// a·b, or the largest u128 when that overflows: a bound that only has to
+// reach bas.
+u128 produit_sature(u128 a, u128 b) {
+  u128 r;
+  return __builtin_mul_overflow(a, b, &r) ? ~u128{0} : r;
+}
+
+}  // namespace
+
+// The same walk when the window, q and p fit in words: the divisors in the
+// window are below 2^125, so they and their partial products stay in two
+// words, and only the pairs found go through fmpz. The remainders past 2^62
+// that the deep branches of the large orders leave spend most of their time
+// here.
+bool Grands::diviseurs_mot(const Factorisation& f, Sortie& sortie) {
+  const Entier &p = *p_, &q = *q_;
+  const std::size_t k = f.nombre;
+  premiers_mot_.resize(k);
+  produits_mot_.resize(k + 1);
+  puissances_.resize(k);
+  ordre_.resize(k);
+  std::iota(ordre_.begin(), ordre_.end(), 0);
+  std::sort(ordre_.begin(), ordre_.end(),
+            [&f](std::size_t x, std::size_t y) { return f.premiers[x] > f.premiers[y]; });
+  for (std::size_t j = 0; j < k; ++j) {
+    const Entier& premier = f.premiers[ordre_[j]];
+    // A prime past the window divides none of its divisors: held at the
+    // largest word, it only ever brings a partial product to bas.
+    premiers_mot_[j] = fmpz_bits(premier.get()) <= 127 ? lire_mot(premier) : ~u128{0};
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[ordre_[j]]);
+  }
+  produits_mot_[k] = 1;
+  for (std::size_t j = k; j-- > 0;) {
+    u128 puissance = 1;
+    for (unsigned e = 0; e < puissances_[j] && puissance != ~u128{0}; ++e)
+      puissance = produit_sature(puissance, premiers_mot_[j]);
+    produits_mot_[j] = produit_sature(produits_mot_[j + 1], puissance);
+  }
+  bas_mot_ = bas_.signe() > 0 ? lire_mot(bas_) : 0;
+  haut_mot_ = lire_mot(haut_);
+  diviseurs_mot_.clear();
+  if (produits_mot_[0] >= bas_mot_) generer_mot(0, 1);
+
+  // a = (u + q)/p grows with u: the pairs by decreasing a are the divisors
+  // by decreasing u.
+  std::sort(diviseurs_mot_.begin(), diviseurs_mot_.end(), std::greater<>());
+  const u128 pm = p.mot(), qm = lire_mot(q);
+  const bool max_pair = max_->est_pair();
+  for (const u128 u : diviseurs_mot_) {
+    const u128 s = u + qm;
+    if (s % pm != 0) continue;
+    const u128 a = s / pm;
+    if (z_ == 2 && ((a & 1) == 0) != max_pair) continue;
+    ecrire_mot(a_, a);
+    ecrire_mot(t_, u);
+    fmpz_divexact(b_.get(), q2_.get(), t_.get());
+    b_ += q;
+    fmpz_divexact(b_.get(), b_.get(), p.get());
+    if (convient() && !sortie.emettre(a_, b_)) return false;
+  }
+  return true;
+}
+
+void Grands::generer_mot(std::size_t i, u128 u) {
+  if (i == puissances_.size()) {
+    diviseurs_mot_.push_back(u);
+    return;
+  }
+  for (unsigned e = 0;; ++e) {
+    if (produit_sature(u, produits_mot_[i + 1]) >= bas_mot_) generer_mot(i + 1, u);
+    if (e == puissances_[i] || __builtin_mul_overflow(u, premiers_mot_[i], &u) || u > haut_mot_) break;
+  }
 }
 
 // Divisors u of q² with bas <= u <= haut, built prime by prime; a branch is

@@ -10,12 +10,16 @@
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
 #include "deux_termes/factorisation.hpp"
+#include "deux_termes/probleme_mot.hpp"
 #include "deux_termes/sortie.hpp"
 
 namespace egyptiens {
 
 class Grands {
  public:
+  // `mots`: the divisors of a window within two words are walked on them.
+  explicit Grands(bool mots = true) : mots_(mots) {}
+
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, as
   // DeuxTermes::poser has it; with `elagage`, Min rises to what the maximum
   // leaves. Returns the number of values of a, saturated.
@@ -30,7 +34,10 @@ class Grands {
   void etroit();
   bool convient();
   void generer(std::size_t i);
+  bool diviseurs_mot(const Factorisation& f, Sortie& sortie);
+  void generer_mot(std::size_t i, u128 u);
 
+  const bool mots_;
   const Donnees* d_ = nullptr;
   unsigned z_ = 1;
   const Entier *p_ = nullptr, *q_ = nullptr, *min_ = nullptr, *max_ = nullptr;
@@ -40,6 +47,9 @@ class Grands {
   std::size_t nb_diviseurs_ = 0;
   std::vector<Entier> a_g_, b_g_;  // pairs kept by the divisors, in ordre_
   std::vector<std::size_t> ordre_;
+  // The same on two words, when they suffice.
+  std::vector<u128> premiers_mot_, produits_mot_, diviseurs_mot_;
+  u128 bas_mot_ = 0, haut_mot_ = 0;
 };
 
 }  // namespace egyptiens
