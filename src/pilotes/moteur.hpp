@@ -9,6 +9,7 @@
 namespace egyptiens {
 
 class AutresRangs;
+struct Chronologie;
 
 enum class Methode { rapide, reference };
 
@@ -25,6 +26,8 @@ struct Moteur {
   bool garder_les_fils = false;
   // Threads outside the process that share the units: the other ranks.
   AutresRangs* autres_rangs = nullptr;
+  // Benchmarks only: when and where each unit ran.
+  Chronologie* chronologie = nullptr;
 };
 
 }  // namespace egyptiens

@@ -76,7 +76,8 @@ Ordonnanceur::Ordonnanceur(Calcul& k, const Moteur& moteur, FilsDeCalcul& fils_d
       fils_(fils),
       preneurs_(fils + (autres_rangs_ ? autres_rangs_->fils() : 0)),
       n_(k.r.nn),
-      fils_de_calcul_(fils_de_calcul) {}
+      fils_de_calcul_(fils_de_calcul),
+      chronologie_(moteur.chronologie) {}
 
 Ordonnanceur::~Ordonnanceur() {
   arret_ = true;
@@ -84,6 +85,8 @@ Ordonnanceur::~Ordonnanceur() {
   std::unique_lock l(m_);
   travail_.notify_all();
   reveil_.wait(l, [this] { return taches_ == 0; });
+  if (chronologie_ && !chronologie_->recherches.empty())
+    chronologie_->recherches.back().fin_us = Chronologie::maintenant_us();
   while (tete_) {
     Unite* u = tete_;
     tete_ = u->suivant;
@@ -177,7 +180,10 @@ void Ordonnanceur::travailler() {
       travail_.wait_for(l, std::chrono::milliseconds(2));
       u = arret_ ? nullptr : choisir();
     }
-    if (!u) break;
+    if (!u) {
+      if (chronologie_ && !prets_.empty()) ++chronologie_->budget_plein;
+      break;
+    }
     executer(*u, l, parcours);
   }
   try {
@@ -200,6 +206,7 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
   u.compter = compter_;
   prets_.erase(&u);
   ++en_cours_;
+  const long long debut_us = chronologie_ ? Chronologie::maintenant_us() : 0;
   etats_vus();
   if (!parcours && !libres_.empty()) {
     parcours = std::move(libres_.back());
@@ -233,6 +240,14 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
   u.etat = Unite::Etat::finie;
   --en_cours_;
   etats_vus();
+  if (chronologie_)
+    chronologie_->passages.push_back({.fil = std::this_thread::get_id(),
+                                      .debut_us = debut_us,
+                                      .fin_us = Chronologie::maintenant_us(),
+                                      .b = u.depart.b,
+                                      .par_la_jointure = par_la_jointure,
+                                      .coupee = fin == Parcours::Fin::coupee,
+                                      .prets = prets_.size()});
   if (u.tete.load(std::memory_order_relaxed)) reveil_.notify_all();
   relancer();
 }
@@ -344,6 +359,7 @@ void Ordonnanceur::commencer(std::vector<UniteReprise>&& unites) {
   }
   choisir_le_mode();
   etats_vus();
+  if (chronologie_) chronologie_->recherches.push_back({.debut_us = Chronologie::maintenant_us(), .fils = fils_});
   if (autres_rangs_)
     autres_rangs_->ouvrir(*this, Ordre{.d = k_.d, .n = n_, .z = k_.r.z, .reglage = reglage_, .petites_unites = petites_});
   relancer();

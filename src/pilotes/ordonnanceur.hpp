@@ -21,6 +21,7 @@
 #include "calcul/calcul.hpp"
 #include "parcours/parcours.hpp"
 #include "pilotes/autres_rangs.hpp"
+#include "pilotes/chronologie.hpp"
 #include "pilotes/fils_de_calcul.hpp"
 #include "pilotes/moteur.hpp"
 #include "reprise/etat.hpp"
@@ -151,6 +152,7 @@ class Ordonnanceur final : public Preteur {
   std::atomic<std::size_t> prets_vus_{0}, unites_vues_{0};
   FilsDeCalcul& fils_de_calcul_;
   std::uint64_t passes_ici_ = 0;  // run by this process in the order
+  Chronologie* const chronologie_;
 };
 
 }  // namespace egyptiens

@@ -1,0 +1,161 @@
+// Whether every core stays busy on the long counts: each case through the
+// dialogue on every thread the process may use, its CPU time over its wall
+// time, and from the search's own record of its units (Chronologie) how
+// many threads ran a unit over time and where the others idled: before the
+// threads all had work, in the middle, or once the last units were left.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogue/programme.hpp"
+#include "machine/processeurs.hpp"
+#include "pilotes/chronologie.hpp"
+
+namespace egyptiens {
+
+namespace {
+
+struct Cas {
+  const char* nom;
+  const char* reponses;  // explanations, parameters, K, closing answer
+};
+
+const Cas tous_les_cas[] = {
+    {"1/1_ordre9_impairs", "0\n9\n1\n1\n1\n1\n0\n0\n-1000000000000\n0\n"},
+    {"1/1806_ordre4_min43", "0\n4\n1\n1806\n1\n0\n43\n0\n-1000000000000\n0\n"},
+    {"1/4000_ordre4", "0\n4\n1\n4000\n1\n0\n0\n0\n-1000000000000\n0\n"},
+};
+
+double secondes_cpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Threads of the search (not the join's) inside a unit over [debut, fin),
+// in slices of `tranche` microseconds: busy thread-microseconds per slice.
+std::vector<double> occupation(const Chronologie& c, long long debut, long long fin, long long tranche) {
+  std::vector<double> v(static_cast<std::size_t>((fin - debut + tranche - 1) / tranche), 0.0);
+  for (const Chronologie::Passage& p : c.passages) {
+    if (p.par_la_jointure) continue;
+    for (long long t = std::max(p.debut_us, debut); t < std::min(p.fin_us, fin);) {
+      const std::size_t j = static_cast<std::size_t>((t - debut) / tranche);
+      const long long bout = std::min({p.fin_us, fin, debut + static_cast<long long>(j + 1) * tranche});
+      v[j] += static_cast<double>(bout - t);
+      t = bout;
+    }
+  }
+  return v;
+}
+
+struct Bilan {
+  double mur = 0, cpu = 0;
+  unsigned fils = 0;
+  // Thread-seconds of the search's threads: in units, and idle before the
+  // threads first all ran, between, and after they last all ran.
+  double unites = 0, debut = 0, milieu = 0, fin = 0, jointure = 0;
+  std::size_t nombre = 0, coupees = 0;
+  std::uint64_t budget_plein = 0;
+  std::vector<double> profil;  // threads busy, in 50 slices of the run
+};
+
+std::map<std::string, Bilan> bilans;
+
+Bilan bilan(const Chronologie& c, long long t0, long long t1, double cpu) {
+  Bilan b;
+  b.mur = static_cast<double>(t1 - t0) * 1e-6;
+  b.cpu = cpu;
+  b.fils = c.recherches.empty() ? 1 : c.recherches.front().fils;
+  b.nombre = c.passages.size();
+  b.budget_plein = c.budget_plein;
+  for (const Chronologie::Passage& p : c.passages) {
+    if (p.coupee) ++b.coupees;
+    if (p.par_la_jointure) b.jointure += static_cast<double>(p.fin_us - p.debut_us) * 1e-6;
+  }
+  constexpr long long tranche = 10'000;
+  const std::vector<double> v = occupation(c, t0, t1, tranche);
+  // The phases: up to the first slice with at least 90 % of the threads in
+  // units, and from the last such slice on.
+  const double plein = 0.9 * b.fils * tranche;
+  std::size_t premiere = v.size(), derniere = 0;
+  for (std::size_t j = 0; j < v.size(); ++j)
+    if (v[j] >= plein) {
+      premiere = std::min(premiere, j);
+      derniere = j;
+    }
+  for (std::size_t j = 0; j < v.size(); ++j) {
+    const double oisif = (static_cast<double>(b.fils) * tranche - v[j]) * 1e-6;
+    b.unites += v[j] * 1e-6;
+    (j < premiere ? b.debut : j > derniere ? b.fin : b.milieu) += oisif;
+  }
+  const std::size_t pieces = 50;
+  for (std::size_t k = 0; k < pieces && !v.empty(); ++k) {
+    const std::size_t a = k * v.size() / pieces, z = std::max(a + 1, (k + 1) * v.size() / pieces);
+    double s = 0;
+    for (std::size_t j = a; j < z && j < v.size(); ++j) s += v[j];
+    b.profil.push_back(s / (static_cast<double>(z - a) * tranche));
+  }
+  return b;
+}
+
+void calcul(benchmark::State& etat, const Cas* cas) {
+  std::filebuf nul;
+  nul.open("/dev/null", std::ios::out);
+  for (auto _ : etat) {
+    std::istringstream entree(cas->reponses);
+    std::ostream sortie(&nul);
+    Console console{entree, sortie};
+    Chronologie chronologie;
+    Moteur moteur;
+    moteur.chronologie = &chronologie;
+    const double cpu = secondes_cpu();
+    const long long t0 = Chronologie::maintenant_us();
+    benchmark::DoNotOptimize(programme(console, moteur));
+    const long long t1 = Chronologie::maintenant_us();
+    sortie.flush();
+    bilans[cas->nom] = bilan(chronologie, t0, t1, secondes_cpu() - cpu);
+  }
+}
+
+void montrer(const char* nom, const Bilan& b) {
+  const double tout = b.mur * b.fils;
+  auto part = [&](double s) { return 100 * s / tout; };
+  std::printf("\n%s : %.2f s, CPU %.1f s, coeurs occupes %.2f sur %u (%.2f)\n", nom, b.mur, b.cpu, b.cpu / b.mur,
+              b.fils, b.cpu / b.mur / b.fils);
+  std::printf("  fils dans une unite : %.2f en moyenne ; oisifs : debut %.1f %%, milieu %.1f %%, fin %.1f %%\n",
+              b.unites / b.mur, part(b.debut), part(b.milieu), part(b.fin));
+  std::printf("  %zu unites (%zu coupees), %.3f s d'unites par la jointure, budget plein vu %llu fois\n", b.nombre,
+              b.coupees, b.jointure, static_cast<unsigned long long>(b.budget_plein));
+  std::printf("  fils dans une unite, en 50 tranches :");
+  for (std::size_t k = 0; k < b.profil.size(); ++k) std::printf("%s%4.1f", k % 10 == 0 ? "\n   " : " ", b.profil[k]);
+  std::printf("\n");
+}
+
+}  // namespace
+
+}  // namespace egyptiens
+
+using namespace egyptiens;
+
+int main(int argc, char** argv) {
+  // As the program's own main sets them: one malloc arena, large pieces mapped.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 64 << 10);
+  for (const Cas& c : tous_les_cas)
+    benchmark::RegisterBenchmark(c.nom, calcul, &c)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\n%u processeurs disponibles\n", processeurs_disponibles());
+  for (const Cas& c : tous_les_cas)
+    if (const auto b = bilans.find(c.nom); b != bilans.end()) montrer(c.nom, b->second);
+  benchmark::Shutdown();
+}
