@@ -7,12 +7,20 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogue/programme.hpp"
@@ -41,6 +49,50 @@ double secondes_cpu() {
   return s(u.ru_utime) + s(u.ru_stime);
 }
 
+// What the scheduler says of every thread of the process but its own, read
+// every 10 ms (the search's threads end with it): seconds on a CPU and
+// seconds ready, waiting for one. Their sum over the wall time is the number
+// of threads that wanted a CPU, which the load of other processes does not
+// lower; the rest of the time the threads slept.
+class Ordonnancement {
+ public:
+  Ordonnancement() : fil_([this] { mesurer(); }) {}
+  ~Ordonnancement() { arreter(); }
+  void arreter() {
+    fin_ = true;
+    if (fil_.joinable()) fil_.join();
+  }
+  double sur_cpu() const { return somme(0); }
+  double en_attente() const { return somme(1); }
+
+ private:
+  void mesurer() {
+    const long moi = syscall(SYS_gettid);
+    for (;;) {
+      const bool dernier = fin_;
+      if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d)) {
+          if (e->d_name[0] == '.' || std::atol(e->d_name) == moi) continue;
+          std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/schedstat");
+          long long cpu = 0, attente = 0;
+          if (f >> cpu >> attente) par_fil_[e->d_name] = {cpu * 1e-9, attente * 1e-9};
+        }
+        closedir(d);
+      }
+      if (dernier) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  double somme(int j) const {
+    double s = 0;
+    for (const auto& [fil, v] : par_fil_) s += v[j];
+    return s;
+  }
+  std::map<std::string, std::array<double, 2>> par_fil_;
+  std::atomic<bool> fin_{false};
+  std::thread fil_;
+};
+
 // Threads of the search (not the join's) inside a unit over [debut, fin),
 // in slices of `tranche` microseconds: busy thread-microseconds per slice.
 std::vector<double> occupation(const Chronologie& c, long long debut, long long fin, long long tranche) {
@@ -58,7 +110,7 @@ std::vector<double> occupation(const Chronologie& c, long long debut, long long 
 }
 
 struct Bilan {
-  double mur = 0, cpu = 0;
+  double mur = 0, cpu = 0, demande = 0, attente = 0;
   unsigned fils = 0;
   // Thread-seconds of the search's threads: in units, and idle before the
   // threads first all ran, between, and after they last all ran.
@@ -117,12 +169,16 @@ void calcul(benchmark::State& etat, const Cas* cas) {
     Chronologie chronologie;
     Moteur moteur;
     moteur.chronologie = &chronologie;
+    Ordonnancement ordonnancement;
     const double cpu = secondes_cpu();
     const long long t0 = Chronologie::maintenant_us();
     benchmark::DoNotOptimize(programme(console, moteur));
     const long long t1 = Chronologie::maintenant_us();
+    ordonnancement.arreter();
     sortie.flush();
-    bilans[cas->nom] = bilan(chronologie, t0, t1, secondes_cpu() - cpu);
+    Bilan& b = bilans[cas->nom] = bilan(chronologie, t0, t1, secondes_cpu() - cpu);
+    b.demande = (ordonnancement.sur_cpu() + ordonnancement.en_attente()) / b.mur;
+    b.attente = ordonnancement.en_attente() / b.mur;
   }
 }
 
@@ -131,6 +187,8 @@ void montrer(const char* nom, const Bilan& b) {
   auto part = [&](double s) { return 100 * s / tout; };
   std::printf("\n%s : %.2f s, CPU %.1f s, coeurs occupes %.2f sur %u (%.2f)\n", nom, b.mur, b.cpu, b.cpu / b.mur,
               b.fils, b.cpu / b.mur / b.fils);
+  std::printf("  fils sur un coeur ou prets : %.2f (%.2f), dont prets sans coeur libre : %.2f\n", b.demande,
+              b.demande / b.fils, b.attente);
   std::printf("  fils dans une unite : %.2f en moyenne ; oisifs : debut %.1f %%, milieu %.1f %%, fin %.1f %%\n",
               b.unites / b.mur, part(b.debut), part(b.milieu), part(b.fin));
   std::printf("  %zu unites (%zu coupees), %.3f s d'unites par la jointure, budget plein vu %llu fois\n", b.nombre,

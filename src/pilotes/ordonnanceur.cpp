@@ -29,6 +29,9 @@ constexpr std::size_t tampon_garde = std::size_t{1} << 18;
 // A unit the join runs itself is cut this soon, so that it shows its lines,
 // asks the paging question and hears Ctrl-C as the single-threaded search does.
 constexpr long long jointure_ms = 10;
+// How long a unit runs before it refills the reserve while no thread here
+// lacks work.
+constexpr long long reserve_ms = 4;
 // What a finished counting unit weighs against the budget while it waits.
 constexpr std::size_t poids_unite_comptee = 512;
 // Tests' tiny units: a cut splits whatever it can.
@@ -106,8 +109,14 @@ Destinataire::Suite Ordonnanceur::controle(DestinataireLocal& p) {
   if (p.par_la_jointure_ && horloge_ms() - p.debut_ms_ >= jointure_ms) return Destinataire::Suite::couper;
   // Fewer units ready than threads: hand the rest out, once the unit has
   // done some, so that a thread that ends its unit finds the next at once.
+  // While every thread here runs a unit and no other rank found the list
+  // empty, only a unit that has run a while does so: otherwise every unit
+  // would be cut as soon as another is taken, and on trees of cheap passes
+  // the threads would queue for the lock.
   p.passes_ += periode_;
-  if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) < preneurs_)
+  if (p.passes_ >= passes_par_controle && prets_vus_.load(std::memory_order_relaxed) < preneurs_ &&
+      (petites_ || en_cours_vus_.load(std::memory_order_relaxed) < fils_ ||
+       distants_sans_unite_.load(std::memory_order_relaxed) || horloge_ms() - p.debut_ms_ >= reserve_ms))
     return Destinataire::Suite::couper;
   return Destinataire::Suite::continuer;
 }
@@ -213,14 +222,26 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
     libres_.pop_back();
   }
   l.unlock();
-  std::vector<Depart> suite;
   Parcours::Fin fin = Parcours::Fin::arretee;
   std::exception_ptr erreur;
-  std::optional<DestinataireLocal> destinataire;
+  Trouve trouve;
   try {
     if (!parcours) parcours = nouveau_parcours();
-    destinataire.emplace(*this, u, n_, par_la_jointure);
-    fin = parcours->parcourir(u.depart, *destinataire, suite);
+    DestinataireLocal destinataire(*this, u, n_, par_la_jointure);
+    std::vector<Depart> suite;
+    fin = parcours->parcourir(u.depart, destinataire, suite);
+    // What no other thread sees yet is made, and what the unit leaves behind
+    // freed, before the lock is taken again: the threads share one malloc
+    // arena, and every thread waits for the lock while its holder waits for
+    // the arena.
+    ResultatUnite& r = destinataire.resultat;
+    if (!r.texte.empty()) trouve.texte = std::string(r.texte);  // of its size, which the budget counts
+    if (u.compter) {
+      r.ecrire_dernier(u.dernier);
+      trouve.compte = r.compte;
+      trouve.premier = std::move(r.premier);
+    }
+    if (fin == Parcours::Fin::coupee) trouve.reste = en_unites(suite);
   } catch (...) {
     erreur = std::current_exception();
   }
@@ -232,7 +253,7 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
     if (k_.console.reprise) k_.console.reprise->compter(u.passes);
   }
   try {
-    if (!erreur) terminer(u, *destinataire, fin, suite);
+    if (!erreur) terminer(u, trouve);
   } catch (...) {
     if (!erreur_) erreur_ = std::current_exception();
   }
@@ -255,6 +276,7 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
 std::optional<Preteur::Pret> Ordonnanceur::prendre() {
   std::lock_guard l(m_);
   Unite* u = arret_ ? nullptr : choisir();
+  distants_sans_unite_.store(!u && !arret_, std::memory_order_relaxed);
   if (!u) return std::nullopt;
   u->etat = Unite::Etat::en_cours;
   u->compter = compter_;
@@ -272,7 +294,10 @@ void Ordonnanceur::rendre(std::uintptr_t jeton, Rapport&& rapport) {
       u.dernier = std::move(rapport.dernier);
       compte_fini(u, rapport.compte, std::move(rapport.premier));
     }
-    if (rapport.fin == Parcours::Fin::coupee) inserer_apres(u, rapport.suite);
+    if (rapport.fin == Parcours::Fin::coupee) {
+      std::vector<std::unique_ptr<Unite>> reste = en_unites(rapport.suite);
+      inserer_apres(u, reste);
+    }
   } catch (...) {
     if (!erreur_) erreur_ = std::current_exception();
     arret_ = true;
@@ -283,15 +308,19 @@ void Ordonnanceur::rendre(std::uintptr_t jeton, Rapport&& rapport) {
   relancer();
 }
 
+std::vector<std::unique_ptr<Unite>> Ordonnanceur::en_unites(std::vector<Depart>& suite) {
+  std::vector<std::unique_ptr<Unite>> unites;
+  unites.reserve(suite.size());
+  for (Depart& d : suite) unites.push_back(std::make_unique<Unite>(std::move(d)));
+  return unites;
+}
+
 // Under the lock: what the unit found goes to the join, the rest of a cut
 // unit into the list right behind it.
-void Ordonnanceur::terminer(Unite& u, DestinataireLocal& p, Parcours::Fin fin, std::vector<Depart>& suite) {
-  if (!p.resultat.texte.empty()) publier(p);
-  if (u.compter) {
-    p.resultat.ecrire_dernier(u.dernier);
-    compte_fini(u, p.resultat.compte, std::move(p.resultat.premier));
-  }
-  if (fin == Parcours::Fin::coupee) inserer_apres(u, suite);
+void Ordonnanceur::terminer(Unite& u, Trouve& trouve) {
+  if (!trouve.texte.empty()) publier(u, std::move(trouve.texte));
+  if (u.compter) compte_fini(u, trouve.compte, std::move(trouve.premier));
+  inserer_apres(u, trouve.reste);
 }
 
 void Ordonnanceur::compte_fini(Unite& u, std::uint64_t compte, std::string&& premier) {
@@ -301,10 +330,10 @@ void Ordonnanceur::compte_fini(Unite& u, std::uint64_t compte, std::string&& pre
   octets_ += u.poids;
 }
 
-void Ordonnanceur::inserer_apres(Unite& u, std::vector<Depart>& suite) {
+void Ordonnanceur::inserer_apres(Unite& u, std::vector<std::unique_ptr<Unite>>& reste) {
   Unite* apres = &u;
-  for (Depart& d : suite) {
-    Unite* v = new Unite(std::move(d));
+  for (std::unique_ptr<Unite>& w : reste) {
+    Unite* v = w.release();
     v->suivant = apres->suivant;
     apres->suivant = v;
     apres = v;

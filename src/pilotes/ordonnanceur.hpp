@@ -118,16 +118,26 @@ class Ordonnanceur final : public Preteur {
  private:
   static void tache(void* ordonnanceur) { static_cast<Ordonnanceur*>(ordonnanceur)->travailler(); }
   void travailler();
-  void terminer(Unite& u, DestinataireLocal& p, Parcours::Fin fin, std::vector<Depart>& suite);
+  // What a unit run here found, made ready before the lock is taken.
+  struct Trouve {
+    std::string texte, premier;
+    std::uint64_t compte = 0;
+    std::vector<std::unique_ptr<Unite>> reste;  // of a cut unit, in tree order
+  };
+  static std::vector<std::unique_ptr<Unite>> en_unites(std::vector<Depart>& suite);
+  void terminer(Unite& u, Trouve& trouve);
   Unite* choisir() const;
   void ajouter_prete(Unite* u);
   void relancer();
   void publier(DestinataireLocal& p);
   void publier(Unite& u, std::string&& texte);
   void compte_fini(Unite& u, std::uint64_t compte, std::string&& premier);
-  void inserer_apres(Unite& u, std::vector<Depart>& suite);
+  void inserer_apres(Unite& u, std::vector<std::unique_ptr<Unite>>& reste);
   void choisir_le_mode();
-  void etats_vus() { prets_vus_.store(prets_.size(), std::memory_order_relaxed); }
+  void etats_vus() {
+    prets_vus_.store(prets_.size(), std::memory_order_relaxed);
+    en_cours_vus_.store(en_cours_, std::memory_order_relaxed);
+  }
 
   Calcul& k_;
   AutresRangs* const autres_rangs_;
@@ -149,7 +159,8 @@ class Ordonnanceur final : public Preteur {
   std::exception_ptr erreur_;
   std::vector<std::unique_ptr<Parcours>> libres_;
   std::atomic<bool> arret_{false};
-  std::atomic<std::size_t> prets_vus_{0}, unites_vues_{0};
+  std::atomic<std::size_t> prets_vus_{0}, en_cours_vus_{0}, unites_vues_{0};
+  std::atomic<bool> distants_sans_unite_{false};  // another rank had room for a unit, and none was ready
   FilsDeCalcul& fils_de_calcul_;
   std::uint64_t passes_ici_ = 0;  // run by this process in the order
   Chronologie* const chronologie_;
