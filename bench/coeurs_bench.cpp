@@ -126,7 +126,7 @@ Bilan bilan(const Chronologie& c, long long t0, long long t1, double cpu) {
   Bilan b;
   b.mur = static_cast<double>(t1 - t0) * 1e-6;
   b.cpu = cpu;
-  b.fils = c.recherches.empty() ? 1 : c.recherches.front().fils;
+  b.fils = std::max(c.fils, 1u);
   b.nombre = c.passages.size();
   b.budget_plein = c.budget_plein;
   for (const Chronologie::Passage& p : c.passages) {

@@ -88,8 +88,6 @@ Ordonnanceur::~Ordonnanceur() {
   std::unique_lock l(m_);
   travail_.notify_all();
   reveil_.wait(l, [this] { return taches_ == 0; });
-  if (chronologie_ && !chronologie_->recherches.empty())
-    chronologie_->recherches.back().fin_us = Chronologie::maintenant_us();
   while (tete_) {
     Unite* u = tete_;
     tete_ = u->suivant;
@@ -190,7 +188,7 @@ void Ordonnanceur::travailler() {
       u = arret_ ? nullptr : choisir();
     }
     if (!u) {
-      if (chronologie_ && !prets_.empty()) ++chronologie_->budget_plein;
+      if (chronologie_ && !arret_ && !prets_.empty()) ++chronologie_->budget_plein;
       break;
     }
     executer(*u, l, parcours);
@@ -262,13 +260,10 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
   --en_cours_;
   etats_vus();
   if (chronologie_)
-    chronologie_->passages.push_back({.fil = std::this_thread::get_id(),
-                                      .debut_us = debut_us,
+    chronologie_->passages.push_back({.debut_us = debut_us,
                                       .fin_us = Chronologie::maintenant_us(),
-                                      .b = u.depart.b,
                                       .par_la_jointure = par_la_jointure,
-                                      .coupee = fin == Parcours::Fin::coupee,
-                                      .prets = prets_.size()});
+                                      .coupee = fin == Parcours::Fin::coupee});
   if (u.tete.load(std::memory_order_relaxed)) reveil_.notify_all();
   relancer();
 }
@@ -388,7 +383,7 @@ void Ordonnanceur::commencer(std::vector<UniteReprise>&& unites) {
   }
   choisir_le_mode();
   etats_vus();
-  if (chronologie_) chronologie_->recherches.push_back({.debut_us = Chronologie::maintenant_us(), .fils = fils_});
+  if (chronologie_) chronologie_->fils = fils_;
   if (autres_rangs_)
     autres_rangs_->ouvrir(*this, Ordre{.d = k_.d, .n = n_, .z = k_.r.z, .reglage = reglage_, .petites_unites = petites_});
   relancer();
