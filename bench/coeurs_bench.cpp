@@ -1,11 +1,10 @@
 // Whether every core stays busy on the long counts: each case through the
 // dialogue on every thread the process may use, its CPU time over its wall
-// time, and from the search's own record of its units (Chronologie) how
-// many threads ran a unit over time and where the others idled: before the
-// threads all had work, in the middle, or once the last units were left.
+// time, how many threads wanted a CPU (the scheduler's figures), and from the
+// search's own record of its units (ChronologieUnites) how many ran a unit
+// over time and where the others idled: before the threads all had work, in
+// the middle, or once the last units were left.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -16,16 +15,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "dialogue/programme.hpp"
+#include "dialogue.hpp"
+#include "machine/memoire.hpp"
 #include "machine/processeurs.hpp"
-#include "pilotes/chronologie.hpp"
+#include "pilotes/chronologie_unites.hpp"
 
 namespace egyptiens {
 
@@ -41,13 +41,6 @@ const Cas tous_les_cas[] = {
     {"1/1806_ordre4_min43", "0\n4\n1\n1806\n1\n0\n43\n0\n-1000000000000\n0\n"},
     {"1/4000_ordre4", "0\n4\n1\n4000\n1\n0\n0\n0\n-1000000000000\n0\n"},
 };
-
-double secondes_cpu() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
 
 // What the scheduler says of every thread of the process but its own, read
 // every 10 ms (the search's threads end with it): seconds on a CPU and
@@ -95,9 +88,9 @@ class Ordonnancement {
 
 // Threads of the search (not the join's) inside a unit over [debut, fin),
 // in slices of `tranche` microseconds: busy thread-microseconds per slice.
-std::vector<double> occupation(const Chronologie& c, long long debut, long long fin, long long tranche) {
+std::vector<double> occupation(const ChronologieUnites& c, long long debut, long long fin, long long tranche) {
   std::vector<double> v(static_cast<std::size_t>((fin - debut + tranche - 1) / tranche), 0.0);
-  for (const Chronologie::Passage& p : c.passages) {
+  for (const ChronologieUnites::Passage& p : c.passages) {
     if (p.par_la_jointure) continue;
     for (long long t = std::max(p.debut_us, debut); t < std::min(p.fin_us, fin);) {
       const std::size_t j = static_cast<std::size_t>((t - debut) / tranche);
@@ -122,14 +115,14 @@ struct Bilan {
 
 std::map<std::string, Bilan> bilans;
 
-Bilan bilan(const Chronologie& c, long long t0, long long t1, double cpu) {
+Bilan bilan(const ChronologieUnites& c, long long t0, long long t1, double cpu) {
   Bilan b;
   b.mur = static_cast<double>(t1 - t0) * 1e-6;
   b.cpu = cpu;
   b.fils = std::max(c.fils, 1u);
   b.nombre = c.passages.size();
   b.budget_plein = c.budget_plein;
-  for (const Chronologie::Passage& p : c.passages) {
+  for (const ChronologieUnites::Passage& p : c.passages) {
     if (p.coupee) ++b.coupees;
     if (p.par_la_jointure) b.jointure += static_cast<double>(p.fin_us - p.debut_us) * 1e-6;
   }
@@ -160,22 +153,16 @@ Bilan bilan(const Chronologie& c, long long t0, long long t1, double cpu) {
 }
 
 void calcul(benchmark::State& etat, const Cas* cas) {
-  std::filebuf nul;
-  nul.open("/dev/null", std::ios::out);
   for (auto _ : etat) {
-    std::istringstream entree(cas->reponses);
-    std::ostream sortie(&nul);
-    Console console{entree, sortie};
-    Chronologie chronologie;
+    ChronologieUnites chronologie;
     Moteur moteur;
     moteur.chronologie = &chronologie;
     Ordonnancement ordonnancement;
     const double cpu = secondes_cpu();
-    const long long t0 = Chronologie::maintenant_us();
-    benchmark::DoNotOptimize(programme(console, moteur));
-    const long long t1 = Chronologie::maintenant_us();
+    const long long t0 = ChronologieUnites::maintenant_us();
+    dialoguer(cas->reponses, moteur);
+    const long long t1 = ChronologieUnites::maintenant_us();
     ordonnancement.arreter();
-    sortie.flush();
     Bilan& b = bilans[cas->nom] = bilan(chronologie, t0, t1, secondes_cpu() - cpu);
     b.demande = (ordonnancement.sur_cpu() + ordonnancement.en_attente()) / b.mur;
     b.attente = ordonnancement.en_attente() / b.mur;
@@ -205,9 +192,7 @@ void montrer(const char* nom, const Bilan& b) {
 using namespace egyptiens;
 
 int main(int argc, char** argv) {
-  // As the program's own main sets them: one malloc arena, large pieces mapped.
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, 64 << 10);
+  regler_malloc();  // as the program's main does
   for (const Cas& c : tous_les_cas)
     benchmark::RegisterBenchmark(c.nom, calcul, &c)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
   benchmark::Initialize(&argc, argv);

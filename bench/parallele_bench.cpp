@@ -5,23 +5,20 @@
 // cores busy each tenth of a second, from the process's CPU time
 // (getrusage), show whether the work keeps every core to the end.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "dialogue/programme.hpp"
+#include "dialogue.hpp"
 #include "machine/processeurs.hpp"
 #include "releve.hpp"
 
@@ -41,13 +38,6 @@ const Cas tous_les_cas[] = {
     {"3/4_ordre7_type1_K-10^12", "0\n7\n3\n4\n1\n0\n0\n0\n-1000000000000\n0\n", 3, false},
     {"1/1_ordre8_type1_K-10^12", "0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n", 1, true},
 };
-
-double secondes_cpu() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
 
 std::string nom_de(const Cas& c, unsigned fils) { return std::string(c.nom) + "/" + std::to_string(fils) + "_fils"; }
 
@@ -91,14 +81,9 @@ class Chronologie {
 std::vector<double> chronologie;  // of the last run that keeps one
 
 void calcul(benchmark::State& etat, const Cas* cas, unsigned fils) {
-  std::filebuf nul;
-  nul.open("/dev/null", std::ios::out);
   Moteur moteur;
   moteur.fils = fils;
   for (auto _ : etat) {
-    std::istringstream entree(cas->reponses);
-    std::ostream sortie(&nul);
-    Console console{entree, sortie};
     const double cpu = secondes_cpu();
     {
       std::optional<Chronologie> chrono;
@@ -106,9 +91,8 @@ void calcul(benchmark::State& etat, const Cas* cas, unsigned fils) {
         chronologie.clear();
         chrono.emplace(chronologie);
       }
-      benchmark::DoNotOptimize(programme(console, moteur));
+      dialoguer(cas->reponses, moteur);
     }
-    sortie.flush();
     cpu_par_cas[nom_de(*cas, fils)].push_back(secondes_cpu() - cpu);
   }
 }

@@ -4,13 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "dialogue/programme.hpp"
+#include "dialogue.hpp"
 #include "releve.hpp"
 
 namespace egyptiens {
@@ -87,17 +85,9 @@ const Cas tous_les_cas[] = {
 };
 
 void calcul(benchmark::State& etat, const Cas* cas, Comparee methode) {
-  std::filebuf nul;
-  nul.open("/dev/null", std::ios::out);
-  for (auto _ : etat) {
-    std::istringstream entree(cas->reponses);
-    std::ostream sortie(&nul);
-    Console console{entree, sortie};
-    Moteur moteur = moteur_de(methode);
-    moteur.fils = 1;  // the methods compared on one thread; bench_parallele compares thread counts
-    benchmark::DoNotOptimize(programme(console, moteur));
-    sortie.flush();
-  }
+  Moteur moteur = moteur_de(methode);
+  moteur.fils = 1;  // the methods compared on one thread; bench_parallele compares thread counts
+  for (auto _ : etat) dialoguer(cas->reponses, moteur);
 }
 
 

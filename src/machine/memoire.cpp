@@ -3,6 +3,7 @@
 // any of them an allocation fails or the process is killed.
 #include "machine/memoire.hpp"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -102,6 +103,11 @@ std::size_t memoire_disponible() {
 unsigned fils_qui_tiennent(unsigned fils) {
   const std::size_t place = reste_de_la_limite(RLIMIT_AS, "VmSize:") / 2 / espace_d_un_fil;
   return static_cast<unsigned>(std::clamp<std::size_t>(place, 1, std::max(fils, 1u)));
+}
+
+void regler_malloc() {
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 64 << 10);
 }
 
 }  // namespace egyptiens

@@ -19,4 +19,10 @@ constexpr std::size_t espace_d_un_fil = std::size_t{8} << 20;
 // other half kept for the calculation; at least 1, the calling thread alone.
 unsigned fils_qui_tiennent(unsigned fils);
 
+// Malloc as the program sets it at its start: one arena for every thread,
+// each further one would reserve 64 MB of address space, which a ulimit
+// counts; pieces of text past 64 KiB mapped apart and given back to the
+// system as soon as they are joined, rather than left in the heap.
+void regler_malloc();
+
 }  // namespace egyptiens

@@ -9,7 +9,7 @@
 namespace egyptiens {
 
 class AutresRangs;
-struct Chronologie;
+struct ChronologieUnites;
 
 enum class Methode { rapide, reference };
 
@@ -27,7 +27,7 @@ struct Moteur {
   // Threads outside the process that share the units: the other ranks.
   AutresRangs* autres_rangs = nullptr;
   // Benchmarks only: when and where each unit ran.
-  Chronologie* chronologie = nullptr;
+  ChronologieUnites* chronologie = nullptr;
 };
 
 }  // namespace egyptiens

@@ -213,7 +213,7 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
   u.compter = compter_;
   prets_.erase(&u);
   ++en_cours_;
-  const long long debut_us = chronologie_ ? Chronologie::maintenant_us() : 0;
+  const long long debut_us = chronologie_ ? ChronologieUnites::maintenant_us() : 0;
   etats_vus();
   if (!parcours && !libres_.empty()) {
     parcours = std::move(libres_.back());
@@ -261,7 +261,7 @@ void Ordonnanceur::executer(Unite& u, std::unique_lock<std::mutex>& l, std::uniq
   etats_vus();
   if (chronologie_)
     chronologie_->passages.push_back({.debut_us = debut_us,
-                                      .fin_us = Chronologie::maintenant_us(),
+                                      .fin_us = ChronologieUnites::maintenant_us(),
                                       .par_la_jointure = par_la_jointure,
                                       .coupee = fin == Parcours::Fin::coupee});
   if (u.tete.load(std::memory_order_relaxed)) reveil_.notify_all();

@@ -21,7 +21,7 @@
 #include "calcul/calcul.hpp"
 #include "parcours/parcours.hpp"
 #include "pilotes/autres_rangs.hpp"
-#include "pilotes/chronologie.hpp"
+#include "pilotes/chronologie_unites.hpp"
 #include "pilotes/fils_de_calcul.hpp"
 #include "pilotes/moteur.hpp"
 #include "reprise/etat.hpp"
@@ -163,7 +163,7 @@ class Ordonnanceur final : public Preteur {
   std::atomic<bool> distants_sans_unite_{false};  // another rank had room for a unit, and none was ready
   FilsDeCalcul& fils_de_calcul_;
   std::uint64_t passes_ici_ = 0;  // run by this process in the order
-  Chronologie* const chronologie_;
+  ChronologieUnites* const chronologie_;
 };
 
 }  // namespace egyptiens

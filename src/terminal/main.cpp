@@ -2,7 +2,6 @@
 // standard output, or the one calculation the command line asks for, watched
 // at a terminal, with its checkpoint file if asked. Under mpirun, only rank 0
 // does so; the other ranks search.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "console/console.hpp"
 #include "dialogue/programme.hpp"
+#include "machine/memoire.hpp"
 #include "reprise/reprise.hpp"
 #include "reprise/terminaison.hpp"
 #include "terminal/arguments.hpp"
@@ -44,12 +44,7 @@ long long periode_reprise_ms() {
 using namespace egyptiens;
 
 int main(int argc, char** argv) {
-  // One malloc arena for every thread: each further one would reserve 64 MB
-  // of address space, which a ulimit counts (see espace_d_un_fil).
-  mallopt(M_ARENA_MAX, 1);
-  // Pieces of text past this size are mapped apart and given back to the
-  // system as soon as they are joined, rather than left in the heap.
-  mallopt(M_MMAP_THRESHOLD, 64 << 10);
+  regler_malloc();
   Moteur moteur;
 #if EGYPTIENS_MPI
   Rangs rangs(argc, argv);

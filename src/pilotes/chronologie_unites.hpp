@@ -9,7 +9,7 @@
 
 namespace egyptiens {
 
-struct Chronologie {
+struct ChronologieUnites {
   static long long maintenant_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
