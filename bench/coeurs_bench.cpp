@@ -102,7 +102,7 @@ std::vector<double> occupation(const ChronologieUnites& c, long long debut, long
   return v;
 }
 
-struct Bilan {
+struct CompteRendu {
   double mur = 0, cpu = 0, demande = 0, attente = 0;
   unsigned fils = 0;
   // Thread-seconds of the search's threads: in units, and idle before the
@@ -113,10 +113,10 @@ struct Bilan {
   std::vector<double> profil;  // threads busy, in 50 slices of the run
 };
 
-std::map<std::string, Bilan> bilans;
+std::map<std::string, CompteRendu> comptes_rendus;
 
-Bilan bilan(const ChronologieUnites& c, long long t0, long long t1, double cpu) {
-  Bilan b;
+CompteRendu compte_rendu(const ChronologieUnites& c, long long t0, long long t1, double cpu) {
+  CompteRendu b;
   b.mur = static_cast<double>(t1 - t0) * 1e-6;
   b.cpu = cpu;
   b.fils = std::max(c.fils, 1u);
@@ -163,13 +163,13 @@ void calcul(benchmark::State& etat, const Cas* cas) {
     dialoguer(cas->reponses, moteur);
     const long long t1 = ChronologieUnites::maintenant_us();
     ordonnancement.arreter();
-    Bilan& b = bilans[cas->nom] = bilan(chronologie, t0, t1, secondes_cpu() - cpu);
+    CompteRendu& b = comptes_rendus[cas->nom] = compte_rendu(chronologie, t0, t1, secondes_cpu() - cpu);
     b.demande = (ordonnancement.sur_cpu() + ordonnancement.en_attente()) / b.mur;
     b.attente = ordonnancement.en_attente() / b.mur;
   }
 }
 
-void montrer(const char* nom, const Bilan& b) {
+void montrer(const char* nom, const CompteRendu& b) {
   const double tout = b.mur * b.fils;
   auto part = [&](double s) { return 100 * s / tout; };
   std::printf("\n%s : %.2f s, CPU %.1f s, coeurs occupes %.2f sur %u (%.2f)\n", nom, b.mur, b.cpu, b.cpu / b.mur,
@@ -199,6 +199,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n%u processeurs disponibles\n", processeurs_disponibles());
   for (const Cas& c : tous_les_cas)
-    if (const auto b = bilans.find(c.nom); b != bilans.end()) montrer(c.nom, b->second);
+    if (const auto b = comptes_rendus.find(c.nom); b != comptes_rendus.end()) montrer(c.nom, b->second);
   benchmark::Shutdown();
 }
