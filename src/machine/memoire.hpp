@@ -1,4 +1,4 @@
-// The memory the process may still take.
+// The memory the process may still take, and how malloc hands it out.
 #pragma once
 
 #include <cstddef>
