@@ -111,31 +111,39 @@ juger "rang tue pendant un compte (statut $statut, victime ${victime:-introuvabl
 
 # SIGTERM to rank 0, which keeps the file, once the file shows finished work
 # (polled, never a delay): status 143 through mpirun, the file unfinished,
-# and the resume on as many ranks writes what one process writes.
+# and the resume on as many ranks writes what one process writes. On a loaded
+# machine the count (about a second) can end before the poll has found rank
+# 0: that run killed nothing and says nothing of the program, so it is
+# started again, up to five times.
 printf '0\n7\n1\n1\n1\n0\n0\n0\n-1048576\n0\n' > "$travail/compte_repris"
 fichier=$travail/compte.rep
 "$binaire" < "$travail/compte_repris" > "$travail/attendu" 2> /dev/null
 export EGYPTIENS_REPRISE_PERIODE_MS=50
-timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
-  < "$travail/compte_repris" > /dev/null 2> "$travail/erreurs" &
-meneur=$!
 montre_du_travail_fini() {
   grep -qx 'etat : en_cours' "$fichier" 2> /dev/null &&
     [ "$(awk -F' : ' '$1 == "passes de ce lancement" { print $2 }' "$fichier")" -gt 0 ]
 }
-zero=
-while kill -0 "$meneur" 2> /dev/null; do
-  if montre_du_travail_fini; then
-    mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
-    for p in $(rangs_de "$mpirun_pid"); do
-      if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=0'; then zero=$p; fi
-    done
-    [ -n "$zero" ] && kill -TERM "$zero" && break
-  fi
-  sleep 0.005
+for essai in 1 2 3 4 5; do
+  rm -f "$fichier"
+  timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
+    < "$travail/compte_repris" > /dev/null 2> "$travail/erreurs" &
+  meneur=$!
+  zero=
+  while kill -0 "$meneur" 2> /dev/null; do
+    if montre_du_travail_fini; then
+      mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
+      for p in $(rangs_de "$mpirun_pid"); do
+        if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=0'; then zero=$p; fi
+      done
+      [ -n "$zero" ] && kill -TERM "$zero" && break
+    fi
+    sleep 0.005
+  done
+  wait "$meneur"
+  statut=$?
+  [ -n "$zero" ] && break
+  echo "      (essai $essai : le compte a fini avant le signal, statut $statut)"
 done
-wait "$meneur"
-statut=$?
 juger "SIGTERM au rang 0 avec --reprise (statut $statut, rang 0 ${zero:-introuvable})" \
   test -n "$zero" -a "$statut" = 143 -a "$(grep -cx 'etat : en_cours' "$fichier")" = 1
 timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
