@@ -1,42 +1,64 @@
 #!/usr/bin/env bash
-# The search on several MPI ranks of one host against one process on the same
-# CPUs, in the same run: one process with a thread per CPU, then as many ranks
-# as CPUs, each held to one CPU (its affinity), so that every rank runs one
-# thread. Wall-clock seconds of each, and the ranks' overhead.
-# Usage: bench/rangs.sh <build-mpi/egyptiens> [CPUs, default: those of this shell]
+# One process against several MPI ranks on the same CPUs, in the same run,
+# alternating: `--fils C` on C CPUs, then R ranks of T threads (R·T = C), rank
+# r held by taskset to the r-th block of T CPUs of the list. Counts of the
+# command line, wall-clock medians of each side and their ratio.
+#
+# Usage: bench/rangs.sh BINAIRE [CPUS] [RANGSxFILS...] 
+#   CPUS default 0-11; configurations default "4x3 2x6"; RUNS (3) and CAS
+#   ("1/4000:4 1/1:8", each P/Q:n) from the environment.
 set -euo pipefail
 binaire=$(realpath "$1")
-cpus=${2:-$(taskset -pc $$ | sed 's/.*: //')}
+cpus=${2:-0-11}
+shift $(($# >= 2 ? 2 : 1))
+configurations=${*:-4x3 2x6}
+tours=${RUNS:-3}
+cas=${CAS:-1/4000:4 1/1:8}
+
 liste=()
 for morceau in ${cpus//,/ }; do
   if [[ $morceau == *-* ]]; then liste+=($(seq "${morceau%-*}" "${morceau#*-}")); else liste+=("$morceau"); fi
 done
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-# Rank r on the r-th CPU of the list.
-export LISTE_CPUS="${liste[*]}"
-par_rang='set -- $LISTE_CPUS; shift "$OMPI_COMM_WORLD_RANK"; exec taskset -c "$1" "$0"'
+coeurs=${#liste[@]}
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 LISTE_CPUS="${liste[*]}"
+# Rank r on CPUs r·T to r·T + T − 1 of the list (T in FILS_PAR_RANG).
+par_rang='d=$((OMPI_COMM_WORLD_RANK * FILS_PAR_RANG))
+c=$(echo $LISTE_CPUS | tr " " "\n" | sed -n "$((d + 1)),$((d + FILS_PAR_RANG))p" | paste -sd,)
+exec taskset -c "$c" "$0" "$@"'
 
-mesurer() {  # name, answers, then the command
-  local nom=$1 reponses=$2
-  shift 2
+mediane() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+secondes() {
   local debut fin
   debut=$(date +%s.%N)
-  printf "$reponses" | "$@" > /dev/null 2>&1
+  "$@" > /dev/null
   fin=$(date +%s.%N)
-  echo "$nom $(awk "BEGIN { printf \"%.2f\", $fin - $debut }")"
+  awk "BEGIN { printf \"%.2f\", $fin - $debut }"
+}
+un_processus() { taskset -c "$cpus" "$binaire" --fils "$coeurs" --compter "$@"; }
+des_rangs() {  # ranks, threads per rank, then the calculation
+  local r=$1 t=$2
+  shift 2
+  FILS_PAR_RANG=$t taskset -c "$cpus" mpirun --oversubscribe --bind-to none -n "$r" \
+    -x FILS_PAR_RANG -x LISTE_CPUS sh -c "$par_rang" "$binaire" --compter "$@"
 }
 
-cas=(
-  "3/4-ordre-7-compte:0\n7\n3\n4\n1\n0\n0\n0\n-1000000000000\n0\n"
-  "1/1-ordre-8-compte:0\n8\n1\n1\n1\n0\n0\n0\n-1000000000000\n0\n"
-)
-echo "CPUs: ${liste[*]} (${#liste[@]})"
-for c in "${cas[@]}"; do
-  nom=${c%%:*}
-  reponses=${c#*:}
-  un=$(mesurer "$nom" "$reponses" taskset -c "$cpus" "$binaire" | cut -d' ' -f2)
-  rangs=$(mesurer "$nom" "$reponses" taskset -c "$cpus" mpirun --oversubscribe --bind-to none -n "${#liste[@]}" \
-    sh -c "$par_rang" "$binaire" | cut -d' ' -f2)
-  echo "$nom : 1 processus, ${#liste[@]} fils : $un s ; ${#liste[@]} rangs d'un fil : $rangs s ;" \
-    "surcout $(awk "BEGIN { printf \"%.1f\", 100 * ($rangs - $un) / $un }") %"
+echo "coeurs : $coeurs (CPU ${liste[*]}), tours : $tours"
+for c in $cas; do
+  fraction=${c%%:*} ordre=${c#*:}
+  for conf in $configurations; do
+    r=${conf%x*} t=${conf#*x}
+    if ((r * t != coeurs)); then
+      echo "$conf : $r rangs de $t fils ne font pas $coeurs coeurs" >&2
+      exit 2
+    fi
+    a=() b=()
+    for ((i = 0; i < tours; i++)); do
+      a+=("$(secondes un_processus "$fraction" "$ordre")")
+      b+=("$(secondes des_rangs "$r" "$t" "$fraction" "$ordre")")
+    done
+    ma=$(printf '%s\n' "${a[@]}" | mediane)
+    mb=$(printf '%s\n' "${b[@]}" | mediane)
+    printf '%s ordre %s : 1 processus de %d fils %.2f s, %d rangs de %d fils %.2f s, rapport %.3f  (tours : %s | %s)\n' \
+      "$fraction" "$ordre" "$coeurs" "$ma" "$r" "$t" "$mb" "$(awk "BEGIN { print $mb / $ma }")" "${a[*]}" "${b[*]}"
+  done
 done

@@ -1,5 +1,5 @@
 // Rank 0's thread `distributeur` alone makes MPI calls once the dialogue runs: it
-// hands each rank as many units as it has threads, takes their reports back
+// hands each rank a few units per thread it has, takes their reports back
 // into the join's list, and at the end of an order has every rank drop its
 // units and acknowledge, so that no message of one order meets the next.
 #include "pilotes/rangs/rangs.hpp"
@@ -20,9 +20,11 @@ namespace {
 
 Rangs* instance = nullptr;
 
-// Units a rank holds beyond one a thread: the next is there when a unit
-// ends, instead of a message's round trip later.
-constexpr unsigned en_reserve = 1;
+// Units a rank holds per thread of its own, so that a thread whose unit
+// ends finds the next at once rather than a round trip through both ranks'
+// polls later: with one unit to spare per rank, the threads of the other
+// ranks waited for a unit 7 to 15 % of the time (1/1 in order 8).
+constexpr unsigned unites_par_fil = 3;
 
 // Started by mpirun, or by srun or another launcher that speaks PMI.
 bool sous_un_lanceur() {
@@ -168,7 +170,7 @@ void Rangs::distribuer() {
     for (int essai = 1; prets && essai < taille_; ++essai) {
       const auto r = static_cast<std::size_t>(suivant);
       suivant = suivant + 1 < taille_ ? suivant + 1 : 1;
-      for (; en_vol[r] < fils_des_rangs_[r] + en_reserve; ++en_vol[r]) {
+      for (; en_vol[r] < unites_par_fil * fils_des_rangs_[r]; ++en_vol[r]) {
         const std::optional<Preteur::Pret> p = g->prendre();
         if (!p) {
           prets = false;
