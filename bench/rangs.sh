@@ -4,7 +4,7 @@
 # r held by taskset to the r-th block of T CPUs of the list. Counts of the
 # command line, wall-clock medians of each side and their ratio.
 #
-# Usage: bench/rangs.sh BINAIRE [CPUS] [RANGSxFILS...] 
+# Usage: bench/rangs.sh BINAIRE [CPUS] [RANGSxFILS...]
 #   CPUS default 0-11; configurations default "4x3 2x6"; RUNS (3) and CAS
 #   ("1/4000:4 1/1:8", each P/Q:n) from the environment.
 set -euo pipefail
