@@ -212,19 +212,16 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
 }
 
 // Past 2^62, where the deep branches of order 9 leave their remainders: the
-// divisors of a window within two words walked on words, against the same
-// walk on fmpz (tested against the brute listing above). p/q = 1/Q − 1/x
-// with Q = 3263442·3263443, the remainder under 2, 3, 7, 43, 1807, 3263443,
-// for x near Q (wide windows, tens of thousands of pairs) and x = 2Q + 1.
-TEST(DeuxTermes, DiviseursSurDeuxMots) {
-  const Entier Q = Entier(3263442) * Entier(3263443);
-  const long ecarts[] = {1806, 3263442, 10650056950807L};
+// divisors of a window and the trial of a range on two words, against the
+// walk of the divisors on fmpz (tested against the brute listing above).
+// p/q = 1/Q − 1/x with Q = 3263442·3263443, the remainder under 2, 3, 7, 43,
+// 1807, 3263443, for x near Q (wide windows, tens of thousands of pairs),
+// x = 2Q + 1, and x near 3Q, where the range is short and is tried.
+TEST(DeuxTermes, GrandsSurDeuxMots) {
   Factoriseur facteurs;
-  for (const long ecart_x : ecarts) {
-    const Entier x = Q + Entier(ecart_x);
-    Entier p, q;
-    _fmpq_sub(p.get(), q.get(), un().get(), Q.get(), un().get(), x.get());
-    ASSERT_GT(fmpz_bits(q.get()), 62u);
+  // Every setting against the divisors on fmpz, a of the parity in [Min, Max].
+  auto comparer = [&](const Entier& p, const Entier& q, Entier Min, Entier Max, const std::string& cas) {
+    ASSERT_GT(fmpz_bits(q.get()), 62u) << cas;
     Factorisation f;
     ASSERT_TRUE(facteurs.factoriser(q, f));
     for (unsigned type = 1; type <= 2; ++type)
@@ -233,20 +230,40 @@ TEST(DeuxTermes, DiviseursSurDeuxMots) {
           Donnees d;
           d.T = type == 1 ? 0 : parite == 0 ? 1 : 2;
           d.Parite = parite;
-          // a from max(x, q/p + 1) to 2q/p, of the parity.
-          Entier Min = quotient(q, p) + Entier(1), Max = quotient(Entier(2) * q, p);
-          if (Min < x) Min = x;
-          if ((parite == 1 && Min.est_pair()) || (parite == 2 && !Min.est_pair())) Min += 1;
-          if ((parite == 1 && Max.est_pair()) || (parite == 2 && !Max.est_pair())) Max -= 1;
-          if (Max < Min) continue;
-          // A maximum that cuts the largest b off: a third of the way up b's range.
-          if (avec_maximum) d.M = Max * Entier(40);
+          Entier bas = Min, haut = Max;
+          if (parite == 2 && !bas.est_pair()) bas += 1;
+          if (parite == 2 && !haut.est_pair()) haut -= 1;
+          if (haut < bas) continue;
+          // A maximum that cuts the largest b off.
+          if (avec_maximum) d.M = haut * Entier(40);
           const unsigned z = parite == 0 ? 1 : 2;
-          const auto reference = solutions(p, q, Min, Max, d, z, f,
-                                           Reglage{.strategie = Strategie::diviseurs, .grands = true});
-          EXPECT_EQ(solutions(p, q, Min, Max, d, z, f, Reglage{.strategie = Strategie::diviseurs}), reference)
-              << "x = Q + " << ecart_x << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum;
+          const auto reference =
+              solutions(p, q, bas, haut, d, z, f, Reglage{.strategie = Strategie::diviseurs, .grands = true});
+          for (const Reglage r : {Reglage{.strategie = Strategie::diviseurs}, Reglage{}, Reglage{.grands = true}})
+            EXPECT_EQ(solutions(p, q, bas, haut, d, z, f, r), reference)
+                << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum << ", strategy "
+                << static_cast<int>(r.strategie) << (r.grands ? " on fmpz" : "");
         }
+  };
+  // The remainders under 2, 3, 7, 43, 1807, 3263443 of order 9: p/q = 1/Q − 1/x
+  // with Q = 3263442·3263443, for x near Q (wide windows, tens of thousands
+  // of pairs), x = 2Q + 1, and x near 3Q, where the range is short and tried.
+  const Entier Q = Entier(3263442) * Entier(3263443);
+  for (const long ecart_x : {1806L, 3263442L, 10650056950807L, 21300113899612L}) {
+    const Entier x = Q + Entier(ecart_x);
+    Entier p, q;
+    _fmpq_sub(p.get(), q.get(), un().get(), Q.get(), un().get(), x.get());
+    Entier Min = quotient(q, p) + Entier(1);
+    if (Min < x) Min = x;
+    comparer(p, q, Min, quotient(Entier(2) * q, p), "x = Q + " + std::to_string(ecart_x));
+  }
+  // q = 2·3·5·…·83 (108 bits): the 5000 lowest values of a, tried, hold
+  // hundreds of pairs, p·a − q with squares of q's primes and more than one
+  // of them.
+  const Entier primoriel = Entier::depuis_chiffres("267064515689275851355624017992790");
+  for (const long p : {1L, 89L}) {
+    const Entier Min = quotient(primoriel, Entier(p)) + Entier(1);
+    comparer(Entier(p), primoriel, Min, Min + Entier(5000), std::to_string(p) + "/(2·3·…·83)");
   }
 }
 

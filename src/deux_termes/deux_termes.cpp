@@ -150,7 +150,7 @@ bool DeuxTermes::trouver(const Factorisation* f, Entier& a, Entier& b, Receveur&
   sortie_.b = &b;
   sortie_.receveur = &receveur;
   const bool diviseurs = f != nullptr && reglage_.strategie != Strategie::essais && diviseurs_moins_chers(*f);
-  if (!mot_) return diviseurs ? grands_.diviseurs(*f, sortie_) : grands_.essayer(sortie_);
+  if (!mot_) return diviseurs ? grands_.diviseurs(*f, sortie_) : grands_.essayer(f, sortie_);
   if (!diviseurs) return essayer(probleme_, sortie_);
   return fenetre_.trouver(probleme_, *f, tau_, par_rencontre_ ? &rencontre_ : nullptr, sortie_);
 }

@@ -8,6 +8,23 @@
 
 namespace egyptiens {
 
+namespace {
+
+u128 lire_mot(const Entier& e) {
+  mp_limb_t hi = 0, lo = 0;
+  fmpz_get_uiui(&hi, &lo, e.get());
+  return (static_cast<u128>(hi) << 64) | lo;
+}
+
+// a·b, or the largest u128 when that overflows: a bound that only has to
+// reach bas.
+u128 produit_sature(u128 a, u128 b) {
+  u128 r;
+  return __builtin_mul_overflow(a, b, &r) ? ~u128{0} : r;
+}
+
+}  // namespace
+
 std::uint64_t Grands::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
                             const Donnees& d, unsigned z, bool elagage) {
   d_ = &d;
@@ -55,8 +72,13 @@ bool Grands::convient() {
   return b_ >= t_;
 }
 
-bool Grands::essayer(Sortie& sortie) {
+bool Grands::essayer(const Factorisation* f, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
+  if (f != nullptr && mots_ && p.est_mot() && fmpz_bits(q.get()) <= 125) {
+    fmpz_mul(s_.get(), p.get(), max_->get());
+    s_ -= q;
+    if (s_.signe() > 0 && fmpz_bits(s_.get()) <= 126) return essayer_mot(*f, sortie);
+  }
   fmpz_mul(q2_.get(), q.get(), q.get());
   a_ = *max_;
   for (std::uint64_t avant_question = sortie.questions + 1;;) {
@@ -76,6 +98,95 @@ bool Grands::essayer(Sortie& sortie) {
     }
     fmpz_sub_ui(a_.get(), a_.get(), z_);
     if (a_ < *min_) return true;
+  }
+}
+
+// q's primes on two words, the largest first, with twice their exponents
+// and the products of their powers from each one to the end (held at the
+// largest word past it), for the two walks below.
+void Grands::preparer_mot(const Factorisation& f) {
+  const std::size_t k = f.nombre;
+  premiers_mot_.resize(k);
+  produits_mot_.resize(k + 1);
+  puissances_.resize(k);
+  ordre_.resize(k);
+  std::iota(ordre_.begin(), ordre_.end(), 0);
+  std::sort(ordre_.begin(), ordre_.end(),
+            [&f](std::size_t x, std::size_t y) { return f.premiers[x] > f.premiers[y]; });
+  for (std::size_t j = 0; j < k; ++j) {
+    const Entier& premier = f.premiers[ordre_[j]];
+    // A prime past two words divides no value of a window within them.
+    premiers_mot_[j] = fmpz_bits(premier.get()) <= 127 ? lire_mot(premier) : ~u128{0};
+    puissances_[j] = static_cast<unsigned>(2 * f.exposants[ordre_[j]]);
+  }
+  produits_mot_[k] = 1;
+  for (std::size_t j = k; j-- > 0;) {
+    u128 puissance = 1;
+    for (unsigned e = 0; e < puissances_[j] && puissance != ~u128{0}; ++e)
+      puissance = produit_sature(puissance, premiers_mot_[j]);
+    produits_mot_[j] = produit_sature(produits_mot_[j + 1], puissance);
+  }
+}
+
+// The range tried on two words, when q is factored: p·a − q divides q²
+// when it is made of q's primes, each at most twice as often as in q. The
+// largest primes are taken out first; once what is left passes what the
+// smaller ones can make, the value is done with, mostly after two or three
+// multiplications.
+bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
+  const Entier &p = *p_, &q = *q_;
+  const std::size_t k = f.nombre;
+  preparer_mot(f);  // q < 2^125: so are its primes
+  inverses_.resize(k);
+  limites_.resize(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    // l odd: c is a multiple of l when c·l⁻¹ mod 2^128 is at most ⌊(2^128 − 1)/l⌋, and then its quotient.
+    const u128 l = premiers_mot_[j];
+    u128 inverse = l;
+    for (int i = 0; i < 6; ++i) inverse *= 2 - l * inverse;
+    inverses_[j] = inverse;
+    limites_[j] = ~u128{0} / l;
+  }
+  auto divise_q2 = [&](u128 c) {
+    for (std::size_t j = 0; j < k; ++j) {
+      if (c > produits_mot_[j]) return false;
+      if (premiers_mot_[j] == 2) {
+        const u64 bas = static_cast<u64>(c);  // c >= 1
+        const unsigned zeros = bas != 0 ? __builtin_ctzll(bas) : 64 + __builtin_ctzll(static_cast<u64>(c >> 64));
+        c >>= std::min(zeros, puissances_[j]);
+        continue;
+      }
+      for (unsigned e = 0; e < puissances_[j]; ++e) {
+        const u128 y = c * inverses_[j];
+        if (y > limites_[j]) break;
+        c = y;
+      }
+    }
+    return c == 1;
+  };
+
+  const u128 pm = p.mot(), qm = lire_mot(q), pas_s = pm * z_;
+  u128 a = lire_mot(*max_);
+  const u128 a_min = lire_mot(*min_);
+  u128 s = pm * a - qm;
+  for (std::uint64_t avant_question = sortie.questions + 1;;) {
+    if (--avant_question == 0) {
+      if (!sortie.receveur->continuer()) {
+        ecrire_mot(sortie.reprise, a);
+        return false;
+      }
+      avant_question = sortie.questions;
+    }
+    if (divise_q2(s)) {
+      ecrire_mot(a_, a);
+      ecrire_mot(t_, s);
+      fmpz_mul(b_.get(), q.get(), a_.get());
+      fmpz_divexact(b_.get(), b_.get(), t_.get());
+      if (convient() && !sortie.emettre(a_, b_)) return false;
+    }
+    if (a < a_min + z_) return true;
+    a -= z_;
+    s -= pas_s;
   }
 }
 
@@ -145,22 +256,6 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
   return true;
 }
 
-namespace {
-
-u128 lire_mot(const Entier& e) {
-  mp_limb_t hi = 0, lo = 0;
-  fmpz_get_uiui(&hi, &lo, e.get());
-  return (static_cast<u128>(hi) << 64) | lo;
-}
-
-// a·b, or the largest u128 when that overflows: a bound that only has to
-// reach bas.
-u128 produit_sature(u128 a, u128 b) {
-  u128 r;
-  return __builtin_mul_overflow(a, b, &r) ? ~u128{0} : r;
-}
-
-}  // namespace
 
 // The same walk when the window, q and p fit in words: the divisors in the
 // window are below 2^125, so they and their partial products stay in two
@@ -169,28 +264,7 @@ u128 produit_sature(u128 a, u128 b) {
 // here.
 bool Grands::diviseurs_mot(const Factorisation& f, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
-  const std::size_t k = f.nombre;
-  premiers_mot_.resize(k);
-  produits_mot_.resize(k + 1);
-  puissances_.resize(k);
-  ordre_.resize(k);
-  std::iota(ordre_.begin(), ordre_.end(), 0);
-  std::sort(ordre_.begin(), ordre_.end(),
-            [&f](std::size_t x, std::size_t y) { return f.premiers[x] > f.premiers[y]; });
-  for (std::size_t j = 0; j < k; ++j) {
-    const Entier& premier = f.premiers[ordre_[j]];
-    // A prime past the window divides none of its divisors: held at the
-    // largest word, it only ever brings a partial product to bas.
-    premiers_mot_[j] = fmpz_bits(premier.get()) <= 127 ? lire_mot(premier) : ~u128{0};
-    puissances_[j] = static_cast<unsigned>(2 * f.exposants[ordre_[j]]);
-  }
-  produits_mot_[k] = 1;
-  for (std::size_t j = k; j-- > 0;) {
-    u128 puissance = 1;
-    for (unsigned e = 0; e < puissances_[j] && puissance != ~u128{0}; ++e)
-      puissance = produit_sature(puissance, premiers_mot_[j]);
-    produits_mot_[j] = produit_sature(produits_mot_[j + 1], puissance);
-  }
+  preparer_mot(f);
   bas_mot_ = bas_.signe() > 0 ? lire_mot(bas_) : 0;
   haut_mot_ = lire_mot(haut_);
   diviseurs_mot_.clear();

@@ -27,14 +27,17 @@ class Grands {
                       unsigned z, bool elagage);
 
   // The pairs by decreasing a, into `sortie`; false when the receiver stopped it.
-  bool essayer(Sortie& sortie);
+  // `f`, the factorisation of q when known, lets the range be tried on words.
+  bool essayer(const Factorisation* f, Sortie& sortie);
   bool diviseurs(const Factorisation& f, Sortie& sortie);
 
  private:
   void etroit();
   bool convient();
   void generer(std::size_t i);
+  void preparer_mot(const Factorisation& f);
   bool diviseurs_mot(const Factorisation& f, Sortie& sortie);
+  bool essayer_mot(const Factorisation& f, Sortie& sortie);
   void generer_mot(std::size_t i, u128 u);
 
   const bool mots_;
@@ -48,7 +51,7 @@ class Grands {
   std::vector<Entier> a_g_, b_g_;  // pairs kept by the divisors, in ordre_
   std::vector<std::size_t> ordre_;
   // The same on two words, when they suffice.
-  std::vector<u128> premiers_mot_, produits_mot_, diviseurs_mot_;
+  std::vector<u128> premiers_mot_, produits_mot_, diviseurs_mot_, inverses_, limites_;
   u128 bas_mot_ = 0, haut_mot_ = 0;
 };
 
