@@ -65,6 +65,49 @@ done
 
 # The ranks of a run, once they have started: mpirun's children.
 rangs_de() { pgrep -P "$1" -f "$(basename "$binaire")"; }
+# The rank R of the run whose mpirun is the child of process $1.
+rang() {
+  local p mpirun_pid
+  mpirun_pid=$(pgrep -P "$1" mpirun) || return
+  for p in $(rangs_de "$mpirun_pid"); do
+    if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx "OMPI_COMM_WORLD_RANK=$2"; then echo "$p"; fi
+  done
+}
+
+# A run in the background writes its standard output into this pipe, read on
+# descriptor 3: the checks below act on what it shows, never after a delay.
+sortie=$travail/sortie
+mkfifo "$sortie"
+# Returns once the run has shown N numbered expansions of a count, false if
+# its output ends first.
+attendre_developpements() {
+  local vus=0 ligne
+  while [ "$vus" -lt "$1" ]; do
+    IFS= read -r -u 3 ligne || return 1
+    [[ $ligne =~ ^[0-9]+\ \ :\ \  ]] && vus=$((vus + 1))
+  done
+}
+# Runs a command in the background, its answers from file ENTREE and its
+# errors into ERREURS; once it has shown N numbered expansions, sends SIGNAL
+# to its rank R, whose pid goes into `cible` (left empty when the output
+# ended first), then waits for it: its status in `statut`.
+# Usage: signaler_apres N R SIGNAL ENTREE ERREURS COMMAND...
+signaler_apres() {
+  local n=$1 r=$2 signal=$3 entree=$4 erreurs=$5 meneur
+  shift 5
+  "$@" < "$entree" > "$sortie" 2> "$erreurs" &
+  meneur=$!
+  exec 3< "$sortie"
+  cible=
+  if attendre_developpements "$n"; then
+    cible=$(rang "$meneur" "$r")
+    [ -n "$cible" ] && kill "-$signal" "$cible"
+  fi
+  cat <&3 > /dev/null
+  exec 3<&-
+  wait "$meneur"
+  statut=$?
+}
 
 # A long listing read by a reader that leaves early: every rank ends soon.
 printf '0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n' > "$travail/longue"
@@ -80,72 +123,33 @@ juger "lecteur qui part (statut ${statuts[0]}, $(($(date +%s) - debut)) s)" \
   test "${statuts[0]}" != 124 -a -z "$(cmp "$travail/debut" "$travail/debut_attendu" 2>&1)"
 
 # A worker killed during a long count, once it is counting: a French line on
-# standard error, a non-zero status, no rank left.
-printf '0\n8\n1\n1\n1\n0\n0\n0\n-100000000000000000000000\n0\n' > "$travail/compte"
-timeout 60 "${lancer[@]}" -n 3 "$binaire" < "$travail/compte" > /dev/null 2> "$travail/erreurs" &
-meneur=$!
-# CPU ticks of a process, all its threads together.
-temps_cpu() { sed 's/.*) //' "/proc/$1/stat" 2> /dev/null | awk '{ print $12 + $13 } END { if (!NR) print 0 }'; }
-# Rank 1 is counting once it has spent two seconds of CPU: its start takes a
-# tenth of that, and an idle worker sleeps between its looks at MPI (a
-# fiftieth of a second of CPU per second).
-seuil=$((2 * $(getconf CLK_TCK)))
-victime=
-while kill -0 "$meneur" 2> /dev/null; do
-  if [ -z "$victime" ]; then
-    mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
-    for p in $([ -n "$mpirun_pid" ] && rangs_de "$mpirun_pid"); do
-      if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=1'; then victime=$p; fi
-    done
-  elif [ "$(temps_cpu "$victime")" -ge "$seuil" ]; then
-    kill -KILL "$victime"
-    break
-  fi
-  sleep 0.05
-done
-wait "$meneur"
-statut=$?
+# standard error, a non-zero status, no rank left. One expansion in 10^7 is
+# shown: by the third, 2·10^7 are counted and every rank holds work.
+printf '0\n8\n1\n1\n1\n0\n0\n0\n-10000000\n0\n' > "$travail/compte"
+signaler_apres 3 1 KILL "$travail/compte" "$travail/erreurs" timeout 60 "${lancer[@]}" -n 3 "$binaire"
 message=$(grep -c "^egyptiens : calcul reparti interrompu" "$travail/erreurs")
-juger "rang tue pendant un compte (statut $statut, victime ${victime:-introuvable})" \
-  test -n "$victime" -a "$statut" != 0 -a "$statut" != 124 -a "$message" -ge 1
+juger "rang tue pendant un compte (statut $statut, victime ${cible:-introuvable})" \
+  test -n "$cible" -a "$statut" != 0 -a "$statut" != 124 -a "$message" -ge 1
 
-# SIGTERM to rank 0, which keeps the file, once the file shows finished work
-# (polled, never a delay): status 143 through mpirun, the file unfinished,
-# and the resume on as many ranks writes what one process writes. On a loaded
-# machine the count (about a second) can end before the poll has found rank
-# 0: that run killed nothing and says nothing of the program, so it is
-# started again, up to five times.
-printf '0\n7\n1\n1\n1\n0\n0\n0\n-1048576\n0\n' > "$travail/compte_repris"
+# SIGTERM to rank 0, which keeps the file, once finished work shows (the
+# second of the expansions shown, the 10^5th): status 143 through mpirun,
+# the file unfinished, and the resume on as many ranks writes what one
+# process writes. On a loaded machine the count (about a second) can end
+# before rank 0 is found: that run killed nothing and says nothing of the
+# program, so it is started again, up to five times.
+printf '0\n7\n1\n1\n1\n0\n0\n0\n-100000\n0\n' > "$travail/compte_repris"
 fichier=$travail/compte.rep
 "$binaire" < "$travail/compte_repris" > "$travail/attendu" 2> /dev/null
 export EGYPTIENS_REPRISE_PERIODE_MS=50
-montre_du_travail_fini() {
-  grep -qx 'etat : en_cours' "$fichier" 2> /dev/null &&
-    [ "$(awk -F' : ' '$1 == "passes de ce lancement" { print $2 }' "$fichier")" -gt 0 ]
-}
 for essai in 1 2 3 4 5; do
   rm -f "$fichier"
-  timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
-    < "$travail/compte_repris" > /dev/null 2> "$travail/erreurs" &
-  meneur=$!
-  zero=
-  while kill -0 "$meneur" 2> /dev/null; do
-    if montre_du_travail_fini; then
-      mpirun_pid=$(pgrep -P "$meneur" mpirun || true)
-      for p in $(rangs_de "$mpirun_pid"); do
-        if tr '\0' '\n' < "/proc/$p/environ" 2> /dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=0'; then zero=$p; fi
-      done
-      [ -n "$zero" ] && kill -TERM "$zero" && break
-    fi
-    sleep 0.005
-  done
-  wait "$meneur"
-  statut=$?
-  [ -n "$zero" ] && break
+  signaler_apres 2 0 TERM "$travail/compte_repris" "$travail/erreurs" \
+    timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier"
+  [ -n "$cible" ] && break
   echo "      (essai $essai : le compte a fini avant le signal, statut $statut)"
 done
-juger "SIGTERM au rang 0 avec --reprise (statut $statut, rang 0 ${zero:-introuvable})" \
-  test -n "$zero" -a "$statut" = 143 -a "$(grep -cx 'etat : en_cours' "$fichier")" = 1
+juger "SIGTERM au rang 0 avec --reprise (statut $statut, rang 0 ${cible:-introuvable})" \
+  test -n "$cible" -a "$statut" = 143 -a "$(grep -cx 'etat : en_cours' "$fichier")" = 1
 timeout 120 "${lancer[@]}" -x EGYPTIENS_REPRISE_PERIODE_MS -n 3 "$petites" --reprise "$fichier" \
   < "$travail/compte_repris" > "$travail/obtenu" 2> "$travail/erreurs"
 statut=$?
