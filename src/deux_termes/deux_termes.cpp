@@ -61,9 +61,7 @@ bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, uns
   if (d.M.est_mot()) {
     pb.M = d.M.mot();  // a word, as it mostly is: no call
   } else if (d.M != 0 && fmpz_bits(d.M.get()) <= 128) {
-    mp_limb_t hi = 0, lo = 0;
-    fmpz_get_uiui(&hi, &lo, d.M.get());
-    pb.M = (static_cast<u128>(hi) << 64) | lo;
+    pb.M = lire_mot(d.M);
   }
   if (reglage_.elagage) etroit_mot();
   valeurs_ = pb.max < pb.min ? 0 : (pb.max - pb.min) / z + 1;

@@ -10,12 +10,6 @@ namespace egyptiens {
 
 namespace {
 
-u128 lire_mot(const Entier& e) {
-  mp_limb_t hi = 0, lo = 0;
-  fmpz_get_uiui(&hi, &lo, e.get());
-  return (static_cast<u128>(hi) << 64) | lo;
-}
-
 // a·b, or the largest u128 when that overflows: a bound that only has to
 // reach bas.
 u128 produit_sature(u128 a, u128 b) {

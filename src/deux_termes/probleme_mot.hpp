@@ -22,6 +22,12 @@ constexpr std::size_t premiers_mot_au_plus = 15;
 inline void ecrire_mot(Entier& e, u128 v) {
   fmpz_set_uiui(e.get(), static_cast<mp_limb_t>(v >> 64), static_cast<mp_limb_t>(v));
 }
+// e, non-negative and below 2^128.
+inline u128 lire_mot(const Entier& e) {
+  mp_limb_t hi = 0, lo = 0;
+  fmpz_get_uiui(&hi, &lo, e.get());
+  return (static_cast<u128>(hi) << 64) | lo;
+}
 
 // p/q = 1/a + 1/b for a from max down to min in steps of z.
 struct ProblemeMot {

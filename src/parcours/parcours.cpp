@@ -17,7 +17,6 @@ namespace {
 
 using u64 = std::uint64_t;
 using i64 = std::int64_t;
-__extension__ typedef unsigned __int128 u128;
 
 }  // namespace
 
@@ -119,15 +118,12 @@ void Parcours::fixer(std::size_t j) {
   _fmpq_sub(v.p.get(), v.q.get(), haut.p.get(), haut.q.get(), un().get(), x_[j].get());
 }
 
-// Whether level n − 2 from its current value down can run on words: with
-// p/q the remainder above it, p·x and 2·q·x below 2^62 keep the new
-// remainder, the bounds of level n − 1 and all the solver needs in words.
+// Whether level n − 2 from its current value down can run on words.
 bool Parcours::en_mots() const {
   const std::size_t j = n_ - 2;
   const Niveau& haut = niveaux_[j - 1];
   if (!mots_ || !haut.p.est_mot() || !haut.q.est_mot() || !x_[j].est_mot()) return false;
-  const u64 x = x_[j].mot();
-  return static_cast<u128>(haut.p.mot()) * x <= COEFF_MAX && 2 * static_cast<u128>(haut.q.mot()) * x <= COEFF_MAX;
+  return x_[j].mot() <= plus_grand_x_en_mots(haut.p.mot(), haut.q.mot());
 }
 
 // The passes of level n − 2 from x[n − 2] down, as pas would run them, on

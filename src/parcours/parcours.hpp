@@ -6,6 +6,7 @@
 // work back as units of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,14 @@ constexpr unsigned passes_par_controle = 256;
 // probes (parcours/sonde) weigh the values of level n − 2 alike; a method
 // that settles three terms at once would set its own cost here and there.
 constexpr std::uint64_t passes_par_probleme_grand = 200;
+
+// The largest value of level n − 2 that runs on words below the remainder
+// p/q of the level above, both words: p·x and 2·q·x within COEFF_MAX keep
+// the new remainder, the bounds of level n − 1 and all the two-term solver
+// needs in words.
+inline std::uint64_t plus_grand_x_en_mots(std::uint64_t p, std::uint64_t q) {
+  return static_cast<std::uint64_t>(COEFF_MAX) / std::max(p, 2 * q);
+}
 
 // Where the expansions of a unit go, and who decides when it stops.
 class Destinataire {

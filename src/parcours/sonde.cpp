@@ -129,12 +129,11 @@ double Sonde::passes_sous(const Entier& p, const Entier& q, const Entier& x) {
   elagage_.borner(pe_, qe_, 3, Maxe_, Mine_);
   const double c = taille(Mine_, Maxe_, z_);
   if (c == 0) return 0;
-  // The values y run on words while p·y and 2·q·y stay within COEFF_MAX
-  // (Parcours::en_mots), the largest first: those above the limit do not.
+  // The values y up to plus_grand_x_en_mots run on words, as the walk runs
+  // them; those above it, the largest, do not.
   double grands = c;
   if (mots_ && pe_.est_mot() && qe_.est_mot()) {
-    const ulong plus = std::max(pe_.mot(), 2 * qe_.mot());
-    fmpz_set_ui(t_.get(), static_cast<ulong>(COEFF_MAX) / plus);  // the largest y on words
+    fmpz_set_ui(t_.get(), plus_grand_x_en_mots(pe_.mot(), qe_.mot()));
     if (t_ >= Maxe_) return c;
     fmpz_sub(t_.get(), Maxe_.get(), t_.get());
     fmpz_sub_ui(t_.get(), t_.get(), 1);
