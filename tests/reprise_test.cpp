@@ -159,7 +159,16 @@ INSTANTIATE_TEST_SUITE_P(Table, Reprise,
 TEST(RepriseSigterm, EcritLeFichierEtTermineParCentQuaranteTrois) {
   setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
   const std::string f = chemin_fichier();
-  const Lancement l = lancer_avec(f, reponses, 1, SIGTERM);
+  // On a loaded machine the join may show its first finished work only near
+  // the end, and the count end before the signal lands (status 0, the file
+  // finished): that run says nothing of SIGTERM and is started again, up to
+  // five times.
+  Lancement l;
+  for (int essai = 0; essai < 5; ++essai) {
+    unlink(f.c_str());
+    l = lancer_avec(f, reponses, 1, SIGTERM);
+    if (!l.tue || l.statut != 0) break;
+  }
   ASSERT_TRUE(l.tue) << "the count ended before its first write";
   EXPECT_EQ(l.statut, 143);
   EXPECT_NE(lire_fichier(f.c_str()).find("etat : en_cours"), std::string::npos);
