@@ -2,11 +2,12 @@
 // or on the command line) killed (SIGKILL) at several moments and started
 // again with the same file and the same answers writes exactly what a run
 // never interrupted writes, and its last run does less work than a whole one
-// (the passes it reports in the file); SIGTERM ends it with status 143 and a
-// file that resumes; a file it cannot resume from is left as it is and the
-// calculation does not run.
+// (the passes it reports in the file); SIGTERM or Ctrl-C ends it, on every
+// CPU or on one, with status 143 or 130 and a file that resumes; a file it
+// cannot resume from is left as it is and the calculation does not run.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,8 +50,13 @@ ino_t inoeud(const std::string& chemin) {
 struct Lancement {
   std::string sortie;
   int statut = -1;
-  bool tue = false;  // ended by the signal, not by itself
+  bool tue = false;    // ended by the signal, not by itself
+  bool pendu = false;  // still running long after the signal, then killed
 };
+
+// How long a signalled run may take to end before it counts as hung: far
+// beyond the few milliseconds it takes, so that only a hang reaches it.
+constexpr std::chrono::seconds attente_apres_signal{120};
 
 // A write that shows work this run has finished and that a resume keeps: the
 // calculation still going, with passes of finished units counted.
@@ -86,7 +92,20 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (etat == 0) waitpid(pid, &etat, 0);
+  if (l.tue) {
+    const auto limite = std::chrono::steady_clock::now() + attente_apres_signal;
+    while (waitpid(pid, &etat, WNOHANG) != pid) {
+      if (std::chrono::steady_clock::now() > limite) {
+        l.pendu = true;
+        kill(pid, SIGKILL);
+        waitpid(pid, &etat, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  } else if (etat == 0) {
+    waitpid(pid, &etat, 0);
+  }
   l.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
   l.sortie = lire_fichier(sortie.chemin());
   return l;
@@ -156,26 +175,63 @@ INSTANTIATE_TEST_SUITE_P(Table, Reprise,
                                            Calcul{"ligne_de_commande", "", {"--compter", "--minimum", "3", "1/1", "8"}}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
-TEST(RepriseSigterm, EcritLeFichierEtTermineParCentQuaranteTrois) {
+// A stop by signal, on every CPU and on one: a pinned batch job or a
+// one-core machine once hung here, the program's end waiting for oneTBB's
+// thread to leave while it slept.
+struct Arret {
+  const char* nom;
+  int signal;
+  int statut;
+  bool une_cpu;
+};
+
+void PrintTo(const Arret& a, std::ostream* os) { *os << a.nom; }
+
+class RepriseArretee : public ::testing::TestWithParam<Arret> {};
+
+TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
   setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
+  const Arret& a = GetParam();
+  const std::vector<std::string> compte = {"--compter", "--minimum", "3", "1/1", "8"};
   const std::string f = chemin_fichier();
+  cpu_set_t avant;
+  ASSERT_EQ(sched_getaffinity(0, sizeof avant, &avant), 0);
+  if (a.une_cpu) {
+    cpu_set_t une;
+    CPU_ZERO(&une);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &avant)) {
+        CPU_SET(c, &une);
+        break;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof une, &une), 0);  // the child inherits it
+  }
   // On a loaded machine the join may show its first finished work only near
   // the end, and the count end before the signal lands (status 0, the file
-  // finished): that run says nothing of SIGTERM and is started again, up to
-  // five times.
+  // finished): that run says nothing of the signal and is started again, up
+  // to five times.
   Lancement l;
   for (int essai = 0; essai < 5; ++essai) {
     unlink(f.c_str());
-    l = lancer_avec(f, reponses, 1, SIGTERM);
+    l = lancer_avec(f, "", 1, a.signal, compte);
     if (!l.tue || l.statut != 0) break;
   }
+  sched_setaffinity(0, sizeof avant, &avant);
   ASSERT_TRUE(l.tue) << "the count ended before its first write";
-  EXPECT_EQ(l.statut, 143);
+  ASSERT_FALSE(l.pendu) << "still running " << attente_apres_signal.count() << " s after the signal";
+  EXPECT_EQ(l.statut, a.statut);
   EXPECT_NE(lire_fichier(f.c_str()).find("etat : en_cours"), std::string::npos);
-  const Lancement fin = lancer_avec(f, reponses, 0, 0);
-  EXPECT_EQ(fin.sortie, executer(reponses).sortie);
+  const Lancement fin = lancer_avec(f, "", 0, 0, compte);
+  EXPECT_EQ(fin.sortie, executer("", compte).sortie);
   unlink(f.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RepriseArretee,
+                         ::testing::Values(Arret{"sigterm", SIGTERM, 143, false},
+                                           Arret{"sigterm_une_cpu", SIGTERM, 143, true},
+                                           Arret{"sigint", SIGINT, 130, false},
+                                           Arret{"sigint_une_cpu", SIGINT, 130, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // A file this calculation cannot resume from: a line on standard error, the
 // file byte for byte as it was, no expansion written, the dialogue going on.

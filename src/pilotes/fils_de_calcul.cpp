@@ -43,12 +43,15 @@ FilsDeCalcul::FilsDeCalcul(unsigned fils, bool finir) : impl_(std::make_unique<I
 
 FilsDeCalcul::~FilsDeCalcul() {
   impl_->arene.reset();
-  impl_->plafond.reset();
-  impl_->pile.reset();
+  // The limits go only once the threads have: lowering the thread limit to
+  // oneTBB's default (no worker at all on one CPU) while a worker is still
+  // leaving the arena left it asleep, and finalize waiting for it forever.
   if (finir_)
     oneapi::tbb::finalize(impl_->poignee, std::nothrow);
   else
     impl_->poignee.release();
+  impl_->plafond.reset();
+  impl_->pile.reset();
 }
 
 void FilsDeCalcul::lancer(void (*tache)(void*), void* argument) {
