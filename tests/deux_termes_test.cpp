@@ -265,6 +265,28 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
     const Entier Min = quotient(primoriel, Entier(p)) + Entier(1);
     comparer(Entier(p), primoriel, Min, Min + Entier(5000), std::to_string(p) + "/(2·3·…·83)");
   }
+  // Ranges of 5001 values, tried (q² has millions of divisors) and sieved by
+  // q's prime powers, around the a of a divisor u of q² made of large primes,
+  // squares among them: p is the smallest prime of u + q not in q, so that
+  // u ≡ −q (mod p).
+  const Entier r1(1000003), r2(2147483647), r3(4294967311);
+  const Entier q = Entier(4L * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 43) * r1 * r2 * r3;
+  for (const Entier& u :
+       {r1 * r1 * r2, r2 * r2 * Entier(3 * 11 * 13 * 17 * 19), r3 * r3 * Entier(2), r1 * r2 * r3 * Entier(4)}) {
+    const Entier somme = u + q;
+    fmpz_factor_t premiers;
+    fmpz_factor_init(premiers);
+    fmpz_factor(premiers, somme.get());
+    Entier p(0);
+    for (slong j = 0; j < premiers->num && p == 0; ++j)
+      if (!fmpz_divisible(q.get(), premiers->p + j))
+        fmpz_set(p.get(), premiers->p + j);
+    fmpz_factor_clear(premiers);
+    ASSERT_NE(p, 0) << u.decimal();
+    const Entier a = quotient(somme, p);
+    ASSERT_GT(a - Entier(2500), quotient(q, p)) << u.decimal();
+    comparer(p, q, a - Entier(2500), a + Entier(2500), "u = " + u.decimal() + ", p = " + p.decimal());
+  }
 }
 
 // p = 1 and q with many divisors, a power of 2, a prime, odd: the closed form

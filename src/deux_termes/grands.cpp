@@ -3,6 +3,7 @@
 #include "deux_termes/grands.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -15,6 +16,11 @@ namespace {
 u128 produit_sature(u128 a, u128 b) {
   u128 r;
   return __builtin_mul_overflow(a, b, &r) ? ~u128{0} : r;
+}
+
+unsigned zeros(u128 c) {  // c >= 1
+  const u64 bas = static_cast<u64>(c);
+  return bas != 0 ? __builtin_ctzll(bas) : 64 + __builtin_ctzll(static_cast<u64>(c >> 64));
 }
 
 }  // namespace
@@ -125,17 +131,19 @@ void Grands::preparer_mot(const Factorisation& f) {
 // The range tried on two words, when q is factored: p·a − q divides q²
 // when it is made of q's primes, each at most twice as often as in q. The
 // largest primes are taken out first; once what is left passes what the
-// smaller ones can make, the value is done with, mostly after two or three
-// multiplications.
+// smaller ones can make, the value is done with. A long range is sieved
+// first (cribler), and only the values its marks let through are tried.
 bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   const std::size_t k = f.nombre;
   preparer_mot(f);  // q < 2^125: so are its primes
   inverses_.resize(k);
   limites_.resize(k);
+  unsigned deux = 0;  // the exponent of 2 in q²
   for (std::size_t j = 0; j < k; ++j) {
     // l odd: c is a multiple of l when c·l⁻¹ mod 2^128 is at most ⌊(2^128 − 1)/l⌋, and then its quotient.
     const u128 l = premiers_mot_[j];
+    if (l == 2) deux = puissances_[j];
     u128 inverse = l;
     for (int i = 0; i < 6; ++i) inverse *= 2 - l * inverse;
     inverses_[j] = inverse;
@@ -145,9 +153,7 @@ bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
     for (std::size_t j = 0; j < k; ++j) {
       if (c > produits_mot_[j]) return false;
       if (premiers_mot_[j] == 2) {
-        const u64 bas = static_cast<u64>(c);  // c >= 1
-        const unsigned zeros = bas != 0 ? __builtin_ctzll(bas) : 64 + __builtin_ctzll(static_cast<u64>(c >> 64));
-        c >>= std::min(zeros, puissances_[j]);
+        c >>= std::min(zeros(c), puissances_[j]);
         continue;
       }
       for (unsigned e = 0; e < puissances_[j]; ++e) {
@@ -163,7 +169,12 @@ bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
   u128 a = lire_mot(*max_);
   const u128 a_min = lire_mot(*min_);
   u128 s = pm * a - qm;
-  for (std::uint64_t avant_question = sortie.questions + 1;;) {
+  const u128 valeurs = (a - a_min) / z_ + 1;
+  const bool crible = valeurs >= valeurs_criblees;
+  if (crible) preparer_crible(s, pas_s);
+  std::uint64_t i = 0;  // the value's index in the range, from Max down
+  std::int64_t seuil = 0;
+  for (std::uint64_t avant_question = sortie.questions + 1;; ++i) {
     if (--avant_question == 0) {
       if (!sortie.receveur->continuer()) {
         ecrire_mot(sortie.reprise, a);
@@ -171,7 +182,11 @@ bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
       }
       avant_question = sortie.questions;
     }
-    if (divise_q2(s)) {
+    if (crible && i % tranche_criblee == 0) seuil = cribler(i, s, pas_s, valeurs);
+    // The 2s of p·a − q, which the sieve leaves out, counted here.
+    const bool candidat =
+        !crible || marques_[i % tranche_criblee] + poids_de_deux * std::min(zeros(s), deux) >= seuil;
+    if (candidat && divise_q2(s)) {
       ecrire_mot(a_, a);
       ecrire_mot(t_, s);
       fmpz_mul(b_.get(), q.get(), a_.get());
@@ -182,6 +197,47 @@ bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
     a -= z_;
     s -= pas_s;
   }
+}
+
+// The sieve of a range: value i is c_i = c_0 − i·P, and r^j divides it for
+// i ≡ c_0·P⁻¹ (mod r^j), for each odd prime r of q and each r^j up to the
+// smaller of c_0 and r's power in q². Its first such i is found once, modulo
+// the largest power, and each lower power's is that one reduced.
+void Grands::preparer_crible(u128 c0, u128 pas) {
+  puissances_criblees_.clear();
+  ecrire_mot(c0_, c0);
+  ecrire_mot(pas_, pas);
+  for (std::size_t j = 0; j < premiers_mot_.size(); ++j) {
+    const u128 r = premiers_mot_[j];
+    if (r == 2 || r > c0) continue;
+    // Powers past c_0 divide no value.
+    u128 m = r;
+    unsigned e = 1;
+    for (const u128 plafond = c0 / r; e < puissances_[j] && m <= plafond; ++e) m *= r;
+    ecrire_mot(m_, m);
+    fmpz_invmod(inverse_.get(), pas_.get(), m_.get());  // r odd and prime to p: P is invertible
+    fmpz_mul(inverse_.get(), inverse_.get(), c0_.get());
+    fmpz_mod(inverse_.get(), inverse_.get(), m_.get());
+    const u128 premier = lire_mot(inverse_);
+    const auto poids = static_cast<std::uint32_t>(std::log2(static_cast<double>(r)) * poids_d_un_bit);
+    u128 puissance = r;
+    for (unsigned l = 1; l <= e; ++l, puissance *= r)
+      puissances_criblees_.push_back({puissance, premier % puissance, poids});
+  }
+}
+
+// The marks of the values from i on, for a slice; returns the threshold a
+// divisor of q² reaches in that slice: the size of its smallest value, less
+// what each weight, rounded down, may have lost.
+std::int64_t Grands::cribler(std::uint64_t i, u128 c0, u128 pas, u128 valeurs) {
+  const std::uint64_t n = static_cast<std::uint64_t>(std::min<u128>(tranche_criblee, valeurs - i));
+  marques_.assign(n, 0);
+  const u128 fin = i + n;
+  for (PuissanceCriblee& w : puissances_criblees_)
+    for (; w.prochain < fin; w.prochain += w.m) marques_[static_cast<std::size_t>(w.prochain - i)] += w.poids;
+  const u128 plus_petit = c0 - (n - 1) * pas;  // c0 is value i's
+  const double taille = std::log2(static_cast<double>(plus_petit)) * poids_d_un_bit * (1 - 1e-9);
+  return static_cast<std::int64_t>(taille) - marges_d_arrondi;
 }
 
 bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {

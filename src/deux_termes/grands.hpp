@@ -39,6 +39,24 @@ class Grands {
   bool diviseurs_mot(const Factorisation& f, Sortie& sortie);
   bool essayer_mot(const Factorisation& f, Sortie& sortie);
   void generer_mot(std::size_t i, u128 u);
+  void preparer_crible(u128 c0, u128 pas);
+  std::int64_t cribler(std::uint64_t i, u128 c0, u128 pas, u128 valeurs);
+
+  // The sieve of a long range tried on two words: weights in 1/1024 of a
+  // bit, a slice of values at a time. A divisor of q² makes at most 126
+  // marks, each rounded down by less than one.
+  static constexpr u128 valeurs_criblees = 64;
+  static constexpr std::uint64_t tranche_criblee = 4096;
+  static constexpr double poids_d_un_bit = 1024;
+  static constexpr std::int64_t poids_de_deux = 1024;
+  static constexpr std::int64_t marges_d_arrondi = 128;
+  struct PuissanceCriblee {
+    u128 m, prochain;  // r^j, and the next value's index it divides
+    std::uint32_t poids;
+  };
+  std::vector<PuissanceCriblee> puissances_criblees_;
+  std::vector<std::uint32_t> marques_;
+  Entier c0_, pas_, m_, inverse_;
 
   const bool mots_;
   const Donnees* d_ = nullptr;
