@@ -48,7 +48,7 @@ class Grands {
   static constexpr u128 valeurs_criblees = 64;
   static constexpr std::uint64_t tranche_criblee = 4096;
   static constexpr double poids_d_un_bit = 1024;
-  static constexpr std::int64_t poids_de_deux = 1024;
+  static constexpr auto poids_de_deux = static_cast<std::int64_t>(poids_d_un_bit);
   static constexpr std::int64_t marges_d_arrondi = 128;
   struct PuissanceCriblee {
     u128 m, prochain;  // r^j, and the next value's index it divides
