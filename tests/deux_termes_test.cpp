@@ -211,6 +211,38 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
   }
 }
 
+// The listing stopped at every question, a question every `questions`
+// values, and posed again from where it stopped, as the walk does when it
+// cuts a unit: the pairs, in decimal.
+std::vector<std::string> par_morceaux(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
+                                      const Donnees& d, unsigned z, const Factorisation& f, std::uint64_t questions) {
+  class Arrets final : public Receveur {
+   public:
+    Arrets(const Entier& a, const Entier& b, std::vector<std::string>& r) : a_(a), b_(b), r_(r) {}
+    bool recevoir() override {
+      r_.push_back(a_.decimal() + " " + b_.decimal());
+      return true;
+    }
+    bool continuer() override { return false; }
+
+   private:
+    const Entier &a_, &b_;
+    std::vector<std::string>& r_;
+  };
+  std::vector<std::string> r;
+  Entier haut = Max, a, b;
+  Arrets arrets(a, b, r);
+  for (int morceaux = 0; morceaux < 1000000; ++morceaux) {
+    DeuxTermes solveur(Reglage{}, questions);
+    const Factorisation* ff = solveur.poser(p, q, Min, haut, d, z) ? &f : nullptr;
+    if (solveur.resoudre(ff, a, b, arrets)) return r;
+    EXPECT_LE(solveur.reprise(), haut);
+    haut = solveur.reprise();
+  }
+  ADD_FAILURE() << "no end after a million pieces";
+  return r;
+}
+
 // Past 2^62, where the deep branches of order 9 leave their remainders: the
 // divisors of a window and the trial of a range on two words, against the
 // walk of the divisors on fmpz (tested against the brute listing above).
@@ -243,6 +275,14 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
             EXPECT_EQ(solutions(p, q, bas, haut, d, z, f, r), reference)
                 << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum << ", strategy "
                 << static_cast<int>(r.strategie) << (r.grands ? " on fmpz" : "");
+          // Stopped every 1000 values, then every value: the listing of
+          // `reference`, after its count and its first and last pair.
+          const std::vector<std::string> liste(reference.begin() + (reference.size() > 1 ? 2 : 1), reference.end());
+          for (const std::uint64_t questions : {1000u, 1u})
+            if (questions == 1000 || quotient(haut - bas, Entier(z)) < Entier(20000))
+              EXPECT_EQ(par_morceaux(p, q, bas, haut, d, z, f, questions), liste)
+                  << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum
+                  << ", a question every " << questions;
         }
   };
   // The remainders under 2, 3, 7, 43, 1807, 3263443 of order 9: p/q = 1/Q − 1/x

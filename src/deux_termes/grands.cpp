@@ -132,7 +132,7 @@ void Grands::preparer_mot(const Factorisation& f) {
 // when it is made of q's primes, each at most twice as often as in q. The
 // largest primes are taken out first; once what is left passes what the
 // smaller ones can make, the value is done with. A long range is sieved
-// first (cribler), and only the values its marks let through are tried.
+// first (cribler).
 bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   const std::size_t k = f.nombre;
@@ -166,15 +166,21 @@ bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
   };
 
   const u128 pm = p.mot(), qm = lire_mot(q), pas_s = pm * z_;
+  // A pair when p·a − q divides q²; false when the receiver stops.
+  auto essayer_valeur = [&](u128 a, u128 s) {
+    if (!divise_q2(s)) return true;
+    ecrire_mot(a_, a);
+    ecrire_mot(t_, s);
+    fmpz_mul(b_.get(), q.get(), a_.get());
+    fmpz_divexact(b_.get(), b_.get(), t_.get());
+    return !convient() || sortie.emettre(a_, b_);
+  };
   u128 a = lire_mot(*max_);
   const u128 a_min = lire_mot(*min_);
   u128 s = pm * a - qm;
   const u128 valeurs = (a - a_min) / z_ + 1;
-  const bool crible = valeurs >= valeurs_criblees;
-  if (crible) preparer_crible(s, pas_s);
-  std::uint64_t i = 0;  // the value's index in the range, from Max down
-  std::int64_t seuil = 0;
-  for (std::uint64_t avant_question = sortie.questions + 1;; ++i) {
+  if (valeurs >= valeurs_criblees) return cribler(a, s, pas_s, valeurs, deux, sortie, essayer_valeur);
+  for (std::uint64_t avant_question = sortie.questions + 1;;) {
     if (--avant_question == 0) {
       if (!sortie.receveur->continuer()) {
         ecrire_mot(sortie.reprise, a);
@@ -182,21 +188,46 @@ bool Grands::essayer_mot(const Factorisation& f, Sortie& sortie) {
       }
       avant_question = sortie.questions;
     }
-    if (crible && i % tranche_criblee == 0) seuil = cribler(i, s, pas_s, valeurs);
-    // The 2s of p·a − q, which the sieve leaves out, counted here.
-    const bool candidat =
-        !crible || marques_[i % tranche_criblee] + poids_de_deux * std::min(zeros(s), deux) >= seuil;
-    if (candidat && divise_q2(s)) {
-      ecrire_mot(a_, a);
-      ecrire_mot(t_, s);
-      fmpz_mul(b_.get(), q.get(), a_.get());
-      fmpz_divexact(b_.get(), b_.get(), t_.get());
-      if (convient() && !sortie.emettre(a_, b_)) return false;
-    }
+    if (!essayer_valeur(a, s)) return false;
     if (a < a_min + z_) return true;
     a -= z_;
     s -= pas_s;
   }
+}
+
+// The range sieved a slice at a time, then only the values its marks let
+// through tried, with the question between values at the same places as
+// the plain trial: before values questions, 2·questions, ...
+template <class Essai>
+bool Grands::cribler(u128 a_max, u128 c0, u128 pas, u128 valeurs, unsigned deux, Sortie& sortie,
+                     Essai& essayer_valeur) {
+  preparer_crible(c0, pas);
+  const u128 questions = sortie.questions;
+  u128 question = questions;  // the index of the value before which the next question comes
+  for (u128 debut = 0; debut < valeurs; debut += tranche_criblee) {
+    const u128 fin = std::min<u128>(debut + tranche_criblee, valeurs);
+    const std::int64_t seuil = marquer(debut, fin, c0 - debut * pas, pas);
+    // What the 2s may add at most: below that, no need to look at the value.
+    const std::int64_t plancher = seuil - poids_de_deux * deux;
+    const std::uint32_t* const marques = marques_.data();
+    for (u128 i = debut; i < fin;) {
+      if (i == question) {
+        if (!sortie.receveur->continuer()) {
+          ecrire_mot(sortie.reprise, a_max - i * z_);
+          return false;
+        }
+        question += questions;
+      }
+      const u128 bout = std::min(fin, question);
+      for (; i < bout; ++i) {
+        const std::int64_t m = marques[static_cast<std::size_t>(i - debut)];
+        if (m < plancher) continue;
+        const u128 c = c0 - i * pas;
+        if (m + poids_de_deux * std::min(zeros(c), deux) >= seuil && !essayer_valeur(a_max - i * z_, c)) return false;
+      }
+    }
+  }
+  return true;
 }
 
 // The sieve of a range: value i is c_i = c_0 − i·P, and r^j divides it for
@@ -226,16 +257,14 @@ void Grands::preparer_crible(u128 c0, u128 pas) {
   }
 }
 
-// The marks of the values from i on, for a slice; returns the threshold a
-// divisor of q² reaches in that slice: the size of its smallest value, less
-// what each weight, rounded down, may have lost.
-std::int64_t Grands::cribler(std::uint64_t i, u128 c0, u128 pas, u128 valeurs) {
-  const std::uint64_t n = static_cast<std::uint64_t>(std::min<u128>(tranche_criblee, valeurs - i));
-  marques_.assign(n, 0);
-  const u128 fin = i + n;
+// The marks of values debut to fin − 1, c the first one's; returns the
+// threshold a divisor of q² reaches in that slice: the size of its smallest
+// value, less what each weight, rounded down, may have lost.
+std::int64_t Grands::marquer(u128 debut, u128 fin, u128 c, u128 pas) {
+  marques_.assign(static_cast<std::size_t>(fin - debut), 0);
   for (PuissanceCriblee& w : puissances_criblees_)
-    for (; w.prochain < fin; w.prochain += w.m) marques_[static_cast<std::size_t>(w.prochain - i)] += w.poids;
-  const u128 plus_petit = c0 - (n - 1) * pas;  // c0 is value i's
+    for (; w.prochain < fin; w.prochain += w.m) marques_[static_cast<std::size_t>(w.prochain - debut)] += w.poids;
+  const u128 plus_petit = c - (fin - debut - 1) * pas;
   const double taille = std::log2(static_cast<double>(plus_petit)) * poids_d_un_bit * (1 - 1e-9);
   return static_cast<std::int64_t>(taille) - marges_d_arrondi;
 }

@@ -39,8 +39,10 @@ class Grands {
   bool diviseurs_mot(const Factorisation& f, Sortie& sortie);
   bool essayer_mot(const Factorisation& f, Sortie& sortie);
   void generer_mot(std::size_t i, u128 u);
+  template <class Essai>
+  bool cribler(u128 a_max, u128 c0, u128 pas, u128 valeurs, unsigned deux, Sortie& sortie, Essai& essayer_valeur);
   void preparer_crible(u128 c0, u128 pas);
-  std::int64_t cribler(std::uint64_t i, u128 c0, u128 pas, u128 valeurs);
+  std::int64_t marquer(u128 debut, u128 fin, u128 c, u128 pas);
 
   // The sieve of a long range tried on two words: weights in 1/1024 of a
   // bit, a slice of values at a time. A divisor of q² makes at most 126
