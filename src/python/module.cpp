@@ -16,19 +16,43 @@ namespace {
 
 // The expansions of one calculation, a list of tuples per block of lines:
 // the interpreter's cost of a call is paid once per block, not per expansion.
+// Like a generator, it serves one Python thread at a time: another that
+// calls it meanwhile gets ValueError instead of a share of its state.
 class Blocs {
  public:
   explicit Blocs(Demande d) : flux_(std::make_unique<Flux>(std::move(d), Flux::Mode::lister)) {}
 
   py::list suivant() {
+    const EnCours en_cours(*this);
     if (!flux_ || !flux_->suivant(bloc_)) {
-      fermer();
+      terminer();
       throw py::stop_iteration();
     }
     return tuples_python(bloc_, precedente_);
   }
 
   void fermer() {
+    const EnCours en_cours(*this);
+    terminer();
+  }
+
+ private:
+  // Set and read with the GIL held, which orders the threads that call.
+  class EnCours {
+   public:
+    explicit EnCours(Blocs& b) : b_(b) {
+      if (b_.en_cours_) throw py::value_error("itérateur déjà en cours dans un autre fil");
+      b_.en_cours_ = true;
+    }
+    ~EnCours() { b_.en_cours_ = false; }
+    EnCours(const EnCours&) = delete;
+    EnCours& operator=(const EnCours&) = delete;
+
+   private:
+    Blocs& b_;
+  };
+
+  void terminer() {
     if (!flux_) return;
     {
       py::gil_scoped_release sans_gil;
@@ -37,7 +61,7 @@ class Blocs {
     flux_.reset();
   }
 
- private:
+  bool en_cours_ = false;
   std::unique_ptr<Flux> flux_;
   Bloc bloc_;
   LignePrecedente precedente_;

@@ -8,6 +8,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 from contextlib import contextmanager
 from fractions import Fraction
@@ -162,6 +163,31 @@ def test_les_fils_s_arretent_avec_l_iterateur(fin):
         del it
     assert pendant > avant
     assert attendre_fils(avant) == avant
+
+
+def test_un_iterateur_pour_un_fil_python_a_la_fois():
+    # Four threads on one iterator, as on a generator: while one waits for
+    # its block, the others get ValueError, none hangs, and no expansion
+    # comes out twice. A bound instead of a hang if a thread never returns.
+    it = egyptiens.developpements("1/1", 7, fils=2)
+    vus, erreurs = [], []
+
+    def consommer():
+        try:
+            for d in it:
+                vus.append(d)
+        except ValueError as e:
+            erreurs.append(str(e))
+
+    fils = [threading.Thread(target=consommer, daemon=True) for _ in range(4)]
+    for f in fils:
+        f.start()
+    for f in fils:
+        f.join(120)
+    assert not any(f.is_alive() for f in fils)
+    assert all("déjà en cours" in e for e in erreurs)
+    assert len(set(vus)) == len(vus)
+    assert set(vus) <= set(egyptiens.developpements("1/1", 7))
 
 
 SCRIPT_INTERROMPU = """
