@@ -49,7 +49,8 @@ def developpements(fraction: FractionLike, ordre: int, *, type: int = 1, parite:
     programme (egyptiens P/Q N) ; avec l'ordre 0, ceux du plus petit ordre qui
     en admet. Ils sont produits au fur et à mesure, en mémoire bornée : sortir
     de la boucle ou abandonner l'itérateur arrête la recherche et ses fils.
-    Les arguments sont vérifiés dès l'appel.
+    Comme un générateur, il sert un fil à la fois : un autre fil qui l'appelle
+    pendant ce temps reçoit ValueError. Les arguments sont vérifiés dès l'appel.
     """
     # The search hands its expansions over a list at a time; chain walks them
     # in C, where a generator would cost a frame per expansion.
