@@ -146,6 +146,24 @@ TEST(DeuxTermes, GrandsModules) {
     }
 }
 
+// The pairs received, in decimal; with `arreter`, the solver is stopped at
+// every question.
+class Texte final : public Receveur {
+ public:
+  Texte(const Entier& a, const Entier& b, std::vector<std::string>& r, bool arreter = false)
+      : a_(a), b_(b), r_(r), arreter_(arreter) {}
+  bool recevoir() override {
+    r_.push_back(a_.decimal() + " " + b_.decimal());
+    return true;
+  }
+  bool continuer() override { return !arreter_; }
+
+ private:
+  const Entier &a_, &b_;
+  std::vector<std::string>& r_;
+  const bool arreter_;
+};
+
 // What one setting of the solver gives for a problem: the count with its
 // first and last pair, then the listing, in decimal.
 std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
@@ -154,18 +172,7 @@ std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entie
   const Factorisation* ff = solveur.poser(p, q, Min, Max, d, z) ? &f : nullptr;
   Entier a, b, a_fin, b_fin;
   std::vector<std::string> r;
-  class Texte final : public Receveur {
-   public:
-    Texte(const Entier& a, const Entier& b, std::vector<std::string>& r) : a_(a), b_(b), r_(r) {}
-    bool recevoir() override {
-      r_.push_back(a_.decimal() + " " + b_.decimal());
-      return true;
-    }
-
-   private:
-    const Entier &a_, &b_;
-    std::vector<std::string>& r_;
-  } texte(a, b, r);
+  Texte texte(a, b, r);
   std::uint64_t nombre = 0;
   EXPECT_TRUE(solveur.compter(ff, nombre, a, b, a_fin, b_fin, texte));
   r.push_back(std::to_string(nombre));
@@ -216,22 +223,9 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
 // cuts a unit: the pairs, in decimal.
 std::vector<std::string> par_morceaux(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
                                       const Donnees& d, unsigned z, const Factorisation& f, std::uint64_t questions) {
-  class Arrets final : public Receveur {
-   public:
-    Arrets(const Entier& a, const Entier& b, std::vector<std::string>& r) : a_(a), b_(b), r_(r) {}
-    bool recevoir() override {
-      r_.push_back(a_.decimal() + " " + b_.decimal());
-      return true;
-    }
-    bool continuer() override { return false; }
-
-   private:
-    const Entier &a_, &b_;
-    std::vector<std::string>& r_;
-  };
   std::vector<std::string> r;
   Entier haut = Max, a, b;
-  Arrets arrets(a, b, r);
+  Texte arrets(a, b, r, true);
   for (int morceaux = 0; morceaux < 1000000; ++morceaux) {
     DeuxTermes solveur(Reglage{}, questions);
     const Factorisation* ff = solveur.poser(p, q, Min, haut, d, z) ? &f : nullptr;

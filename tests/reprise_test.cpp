@@ -7,12 +7,15 @@
 // cannot resume from is left as it is and the calculation does not run.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +61,20 @@ struct Lancement {
 // beyond the few milliseconds it takes, so that only a hang reaches it.
 constexpr std::chrono::seconds attente_apres_signal{120};
 
+// Whether the child ends within `limite`: its pidfd becomes readable at its
+// end, which poll waits for. Without pidfds, it is taken to end.
+bool se_termine(pid_t pid, std::chrono::milliseconds limite) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return true;
+  pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+  int pret;
+  do {
+    pret = poll(&p, 1, static_cast<int>(limite.count()));
+  } while (pret < 0 && errno == EINTR);
+  close(fd);
+  return pret != 0;
+}
+
 // A write that shows work this run has finished and that a resume keeps: the
 // calculation still going, with passes of finished units counted.
 bool montre_du_travail_fini(const std::string& texte) {
@@ -92,20 +109,11 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (l.tue) {
-    const auto limite = std::chrono::steady_clock::now() + attente_apres_signal;
-    while (waitpid(pid, &etat, WNOHANG) != pid) {
-      if (std::chrono::steady_clock::now() > limite) {
-        l.pendu = true;
-        kill(pid, SIGKILL);
-        waitpid(pid, &etat, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  } else if (etat == 0) {
-    waitpid(pid, &etat, 0);
+  if (l.tue && !se_termine(pid, attente_apres_signal)) {
+    l.pendu = true;
+    kill(pid, SIGKILL);
   }
+  if (etat == 0) waitpid(pid, &etat, 0);
   l.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
   l.sortie = lire_fichier(sortie.chemin());
   return l;
