@@ -272,11 +272,13 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
           // Stopped every 1000 values, then every value: the listing of
           // `reference`, after its count and its first and last pair.
           const std::vector<std::string> liste(reference.begin() + (reference.size() > 1 ? 2 : 1), reference.end());
-          for (const std::uint64_t questions : {1000u, 1u})
-            if (questions == 1000 || quotient(haut - bas, Entier(z)) < Entier(20000))
+          for (const std::uint64_t questions : {1000u, 1u}) {
+            if (questions == 1000 || quotient(haut - bas, Entier(z)) < Entier(20000)) {
               EXPECT_EQ(par_morceaux(p, q, bas, haut, d, z, f, questions), liste)
                   << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum
                   << ", a question every " << questions;
+            }
+          }
         }
   };
   // The remainders under 2, 3, 7, 43, 1807, 3263443 of order 9: p/q = 1/Q − 1/x

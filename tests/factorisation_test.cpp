@@ -5,6 +5,7 @@
 // given up, it leaves no process and no scratch file behind.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -159,6 +160,31 @@ TEST_F(FactorisationIsolee, DonneLesFacteursDeFlint) {
   Factorisation f;
   ASSERT_TRUE(facteurs.factoriser(v, f, true));
   EXPECT_EQ(en_table(f), par_flint(v));
+  EXPECT_TRUE(tmp_vide());
+  EXPECT_EQ(enfants(), "");
+}
+
+// FLINT's sieve crashed on a current directory it cannot write (here one
+// removed, which no user, root included, can write): the factors are FLINT's
+// all the same, with or without a patience, and nothing is left under $TMPDIR.
+TEST_F(FactorisationIsolee, DansUnRepertoireCourantQuOnNePeutEcrire) {
+  // (2^50 + 55)(2^51 + 21), 101 bits: factored on the caller's thread, by the sieve.
+  const Entier v = Entier::depuis_chiffres("2535301200456606295881202795651");
+  const auto attendu = par_flint(v);
+  const std::filesystem::path ici = std::filesystem::current_path();
+  const std::filesystem::path ailleurs = tmp_ + "-courant";
+  ASSERT_TRUE(std::filesystem::create_directory(ailleurs));
+  ASSERT_EQ(chdir(ailleurs.c_str()), 0);
+  std::filesystem::remove(ailleurs);
+  Toujours patience;
+  Factoriseur sans_patience, avec_patience(&patience);
+  Factorisation f, g;
+  const bool ok_sans = sans_patience.factoriser(v, f), ok_avec = avec_patience.factoriser(v, g);
+  std::filesystem::current_path(ici);
+  ASSERT_TRUE(ok_sans);
+  ASSERT_TRUE(ok_avec);
+  EXPECT_EQ(en_table(f), attendu);
+  EXPECT_EQ(en_table(g), attendu);
   EXPECT_TRUE(tmp_vide());
   EXPECT_EQ(enfants(), "");
 }

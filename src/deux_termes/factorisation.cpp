@@ -5,6 +5,11 @@
 // stop: it runs in a child process, which the caller kills when it gives up.
 #include "deux_termes/factorisation.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 #include "deux_termes/factorisation_isolee.hpp"
@@ -23,13 +28,31 @@ constexpr flint_bitcnt_t bits_au_plus = 4096;
 // FLINT's quadratic sieve keeps its relations in a scratch file of the
 // current directory whose name does not tell two threads apart: threads that
 // sieve at once write into one file and corrupt each other's memory. So the
-// general factorisation runs on one thread at a time in the process.
+// general factorisation runs on one thread at a time in the process. Where
+// the current directory cannot be written, the sieve crashes on the file it
+// cannot open: it then runs in a child, in a directory of its own.
 std::mutex une_factorisation_generale;
 
-void factoriser_en_general(fmpz_factor_t f, const fmpz_t n) {
-  const std::lock_guard seul(une_factorisation_generale);
-  fmpz_factor(f, n);
+// Whether a file can be made in the current directory, as the sieve will make
+// one: an unnamed one where the file system allows it, so that nothing is
+// left, else a named one removed at once. Permissions alone do not tell (a
+// removed directory, a file system mounted read-only).
+bool repertoire_courant_inscriptible() {
+  int fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    char nom[] = "egyptiens-essai-XXXXXX";
+    fd = mkstemp(nom);
+    if (fd >= 0) unlink(nom);
+  }
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
+
+struct SansFin final : Patience {
+  bool patienter() override { return true; }
+};
+
 constexpr slong premiers_essayes = 256;
 
 }  // namespace
@@ -149,8 +172,7 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
     return true;
   }
   if (bits <= bits_factorisation_generale) {
-    general_->num = 0;
-    factoriser_en_general(general_, reste_.get());
+    if (!factoriser_en_general(false)) return false;
     for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j]);
     return true;
   }
@@ -170,7 +192,8 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   }
   if (fmpz_bits(dernier) <= bits_factorisation_generale || a_tout_prix) {
     fmpz_set(reste_.get(), dernier);
-    if (!factoriser_longuement(fmpz_bits(dernier))) {
+    // Long, it runs in a child that the patience can give up.
+    if (!factoriser_en_general(patience_ && fmpz_bits(dernier) > bits_factorisation_generale)) {
       f.garder(debut);
       return false;
     }
@@ -181,24 +204,33 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   return false;
 }
 
-// general_ := the factorisation of reste_, in a child process when it may be
-// long and a patience can give it up. False when it was given up.
-bool Factoriseur::factoriser_longuement(flint_bitcnt_t bits) {
+// general_ := the factorisation of reste_ by FLINT: here, one thread at a time,
+// unless `isoler` or the current directory cannot take the sieve's file;
+// else in a child, given up by the patience if there is one. With no child
+// to be had, here after all, where the directory allows it; false otherwise,
+// or when the child was given up (abandonnee_).
+bool Factoriseur::factoriser_en_general(bool isoler) {
   general_->num = 0;
-  if (patience_ && bits > bits_factorisation_generale) {
-    switch (factoriser_isolement(general_, reste_.get(), *patience_)) {
-      case Isolement::factorisee:
-        return true;
-      case Isolement::abandonnee:
-        abandonnee_ = true;
-        return false;
-      case Isolement::impossible:  // no child to be had: factored here, to its end
-        general_->num = 0;
-        break;
+  if (!isoler) {
+    const std::lock_guard seul(une_factorisation_generale);
+    // A prime does not reach the sieve.
+    if (fmpz_is_probabprime(reste_.get()) || repertoire_courant_inscriptible()) {
+      fmpz_factor(general_, reste_.get());
+      return true;
     }
   }
-  factoriser_en_general(general_, reste_.get());
-  return true;
+  SansFin sans_fin;
+  switch (factoriser_isolement(general_, reste_.get(), patience_ ? *patience_ : sans_fin)) {
+    case Isolement::factorisee:
+      return true;
+    case Isolement::abandonnee:
+      abandonnee_ = true;
+      return false;
+    case Isolement::impossible:
+      general_->num = 0;
+      return isoler && factoriser_en_general(false);
+  }
+  return false;
 }
 
 }  // namespace egyptiens

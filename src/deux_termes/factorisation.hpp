@@ -73,7 +73,9 @@ class Factoriseur {
   // `connus` and factoring in general only the cofactor that is left. False
   // when that cofactor is too large to factor at a reasonable cost, unless
   // `a_tout_prix`: then it is factored whatever its size, or given up by the
-  // patience (false, and `abandonnee()` true until the next call).
+  // patience (false, and `abandonnee()` true until the next call). False
+  // also in the rare case where FLINT's sieve needs a scratch file, the
+  // current directory cannot take it and no child process can be had.
   bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
 
   // The same when v = q·x/g: `connus` the whole factorisation of q, x a
@@ -89,7 +91,7 @@ class Factoriseur {
   bool abandonnee() const { return abandonnee_; }
 
  private:
-  bool factoriser_longuement(flint_bitcnt_t bits);
+  bool factoriser_en_general(bool isoler);
   bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
   // v a word: f := the primes of `connus` in v; returns the part left.
   static ulong diviser_par(ulong v, const Factorisation& connus, Factorisation& f);
