@@ -4,12 +4,15 @@
 // real walk takes where the order is small enough to walk. This is how the
 // order-9 figure of the README is made and checked.
 // Usage: bench_sondes [0 to skip walking order 8, minutes on one thread]
+//        bench_sondes sous N x1 ... xk: only the cost of a pass under
+//        x1 ... xk of 1/1 in order N, for a profile of that branch
 #include <chrono>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include <flint/fmpq.h>
@@ -125,6 +128,12 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
 
 int main(int argc, char** argv) {
   using namespace egyptiens;
+  if (argc >= 4 && std::string_view(argv[1]) == "sous") {
+    std::vector<long> prefixe;
+    for (int j = 3; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
+    cout_par_passe(1, 1, static_cast<std::size_t>(std::atol(argv[2])), prefixe, 5);
+    return 0;
+  }
   // Order 8 is walked too unless told otherwise: it takes minutes on one thread.
   const bool ordre8 = argc < 2 || std::atoi(argv[1]) != 0;
   estimer(1, 1, 7, 1, 10, 2000, true);

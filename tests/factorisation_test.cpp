@@ -110,6 +110,40 @@ TEST(Factorisation, LesPremiersConnusSuiventLeursChangements) {
   }
 }
 
+// v = q·x/g from q's primes and x's, sieved: below 2^32 the sieve leaves one
+// prime at most; past it, a product of two or three primes above 2^16 or a
+// square, and v past a word, with q's primes shared or not with x, one of
+// them past 2^62.
+TEST(Factorisation, ParLeCribleAuDelaDe2Puissance32) {
+  struct Cas {
+    const char* q;
+    std::uint64_t x;
+    const char* g;
+  };
+  const Cas cas[] = {
+      {"168", 4295229443, "1"},                                         // 65537·65539
+      {"6", 3000018000027, "3"},                                        // 3·1000003²
+      {"10", 281522223382549, "1"},                                     // 65537·65539·65543
+      {"9903520309671356176470638594", 4294980178901882, "4294967294"},  // 2·(2^61 − 1)·(2^31 − 1), 2·(2^31 − 1)·1000003
+      {"3094850098213450687247810555", 27487790694775, "5"},            // (2^89 − 1)·5, 5²·(2^40 + 15)
+      {"6", 10000000000037, "1"},                                       // a prime
+      {"786606", 54067473488823549, "393303"},                          // 2·3·131101, 3·131101²·1048583
+  };
+  Factoriseur facteurs;
+  Crible crible;
+  for (const Cas& c : cas) {
+    const Entier q = Entier::depuis_chiffres(c.q), g = Entier::depuis_chiffres(c.g);
+    Entier v;
+    fmpz_mul_ui(v.get(), q.get(), c.x);
+    fmpz_divexact(v.get(), v.get(), g.get());
+    Factorisation connus, f;
+    ASSERT_TRUE(facteurs.factoriser(q, connus, true));
+    crible.cribler(c.x - 100, c.x);
+    facteurs.factoriser_par(v, connus, c.x, crible, f);
+    EXPECT_EQ(en_table(f), par_flint(v)) << c.q << " " << c.x;
+  }
+}
+
 // Each test of a child process under a $TMPDIR of its own, put back after.
 class FactorisationIsolee : public ::testing::Test {
  public:

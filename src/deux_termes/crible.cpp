@@ -38,16 +38,16 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
   premiers_.resize(taille * premiers_au_plus);
   exposants_.resize(taille * premiers_au_plus);
   restes_.resize(taille);
-  for (std::size_t i = 0; i < taille; ++i) restes_[i] = static_cast<std::uint32_t>(bas + i);
+  for (std::size_t i = 0; i < taille; ++i) restes_[i] = bas + i;
   for (const std::uint64_t p : petits_premiers()) {
-    if (p * p > haut) break;
+    if (p * p > haut) break;  // only below 2^32
     // One test of divisibility by p for the whole block.
     const Multiple multiple(p);
     for (std::uint64_t m = (bas + p - 1) / p * p; m <= haut; m += p) {
       const std::size_t i = static_cast<std::size_t>(m - bas);
       std::uint64_t reste = multiple.quotient(restes_[i]);
       const auto e = static_cast<std::uint8_t>(1 + multiple.retirer(reste));
-      restes_[i] = static_cast<std::uint32_t>(reste);
+      restes_[i] = reste;
       const std::size_t place = i * premiers_au_plus + nombres_[i]++;
       premiers_[place] = static_cast<std::uint16_t>(p);
       exposants_[place] = e;

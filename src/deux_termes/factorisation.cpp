@@ -79,9 +79,13 @@ void Factorisation::ajouter(const fmpz* p, ulong e) { fmpz_set(place(e), p); }
 Factoriseur::Factoriseur(Patience* patience) : patience_(patience) {
   fmpz_factor_init(general_);
   n_factor_init(&mot_);
+  flint_randinit(alea_);
 }
 
-Factoriseur::~Factoriseur() { fmpz_factor_clear(general_); }
+Factoriseur::~Factoriseur() {
+  flint_randclear(alea_);
+  fmpz_factor_clear(general_);
+}
 
 void Factoriseur::ajouter_mot(ulong c, Factorisation& f) {
   n_factor_init(&mot_);
@@ -99,13 +103,11 @@ ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factori
   return reste;
 }
 
-bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
-                                 Factorisation& f, bool a_tout_prix) {
-  const fmpz vv = *v.get();
-  if (COEFF_IS_MPZ(vv)) return factoriser_par(v, connus, f, a_tout_prix);
+void Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
+                                 Factorisation& f) {
   abandonnee_ = false;
-  // x's primes: the sieve's, then what they leave of x, 1 or a prime.
-  ulong premiers_x[Crible::premiers_au_plus + 1], exposants_x[Crible::premiers_au_plus + 1];
+  // x's primes: the sieve's, then those of what they leave of x.
+  ulong premiers_x[premiers_x_au_plus], exposants_x[premiers_x_au_plus];
   unsigned nombre;
   const std::uint16_t* premiers = crible.premiers(x, nombre);
   const std::uint8_t* exposants = crible.exposants(x);
@@ -113,31 +115,68 @@ bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
     premiers_x[j] = premiers[j];
     exposants_x[j] = exposants[j];
   }
-  if (const ulong reste_x = crible.reste(x); reste_x > 1) {
-    premiers_x[nombre] = reste_x;
-    exposants_x[nombre++] = 1;
-  }
+  nombre = eclater(crible.reste(x), premiers_x, exposants_x, nombre);
   // v = q·x/g with g made of primes of both: a known prime that does not
   // divide x keeps its exponent in q, one that does is divided out of v,
   // and a prime of x alone keeps its exponent in x.
+  const fmpz vv = *v.get();
   f.vider();
   for (std::size_t j = 0; j < connus.nombre; ++j) {
     const Entier& pj = connus.premiers[j];
-    if (!pj.est_mot()) continue;  // not a prime of v, a word
-    const ulong premier = pj.mot();
     unsigned i = 0;
-    while (i < nombre && premiers_x[i] != premier) ++i;
+    if (pj.est_mot())
+      while (i < nombre && premiers_x[i] != pj.mot()) ++i;
+    else
+      i = nombre;  // past 2^62, it does not divide x
     if (i == nombre) {
-      f.ajouter(premier, connus.exposants[j]);
+      if (pj.est_mot())
+        f.ajouter(pj.mot(), connus.exposants[j]);
+      else if (COEFF_IS_MPZ(vv))  // a word v has no such prime
+        f.ajouter(pj.get(), connus.exposants[j]);
       continue;
     }
     exposants_x[i] = 0;  // done here
-    ulong reste = static_cast<ulong>(vv);
-    if (const ulong e = connus.multiple(j).retirer(reste); e > 0) f.ajouter(premier, e);
+    ulong e;
+    if (COEFF_IS_MPZ(vv)) {
+      e = static_cast<ulong>(fmpz_remove(reste_.get(), v.get(), pj.get()));
+    } else {
+      ulong reste = static_cast<ulong>(vv);
+      e = connus.multiple(j).retirer(reste);
+    }
+    if (e > 0) f.ajouter(pj.mot(), e);
   }
   for (unsigned i = 0; i < nombre; ++i)
     if (exposants_x[i] > 0) f.ajouter(premiers_x[i], exposants_x[i]);
-  return true;
+}
+
+// Appends the primes of r, which has none below 2^16, to the n of premiers:
+// r below 2^32 is 1 or a prime; beyond, a prime or split by Pollard–Brent,
+// which takes a fifth of n_factor's time on such numbers (its trial division
+// finds nothing there), n_factor when it fails.
+unsigned Factoriseur::eclater(ulong r, ulong* premiers, ulong* exposants, unsigned n) {
+  const auto ajouter = [&](ulong p, ulong e) {
+    unsigned i = 0;
+    while (i < n && premiers[i] != p) ++i;
+    if (i == n) {
+      premiers[n] = p;
+      exposants[n++] = 0;
+    }
+    exposants[i] += e;
+  };
+  if (r == 1) return n;
+  if (r >> 32 == 0 || n_is_prime(r)) {
+    ajouter(r, 1);
+    return n;
+  }
+  ulong d = 0;
+  if (n_factor_pollard_brent(&d, alea_, r, 4, 4096) && d > 1 && d < r) {
+    n = eclater(d, premiers, exposants, n);
+    return eclater(r / d, premiers, exposants, n);
+  }
+  n_factor_init(&mot_);
+  n_factor(&mot_, r, 1);
+  for (int j = 0; j < mot_.num; ++j) ajouter(mot_.p[j], static_cast<ulong>(mot_.exp[j]));
+  return n;
 }
 
 bool Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix) {

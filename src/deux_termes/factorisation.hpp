@@ -4,6 +4,7 @@
 #pragma once
 
 #include <flint/fmpz.h>
+#include <flint/flint.h>
 #include <flint/fmpz_factor.h>
 #include <flint/ulong_extras.h>
 
@@ -80,10 +81,11 @@ class Factoriseur {
 
   // The same when v = q·x/g: `connus` the whole factorisation of q, x a
   // value the sieve covers, g made of primes of both q and x, as when p/q −
-  // 1/x is brought to lowest terms. x's primes come from the sieve, and only
-  // those of both q and x are divided out of v.
-  bool factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
-                      Factorisation& f, bool a_tout_prix = false);
+  // 1/x is brought to lowest terms. x's primes come from the sieve and what
+  // it leaves, only those of both q and x are divided out of v, and it
+  // never fails.
+  void factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
+                      Factorisation& f);
 
   // f := the factorisation of v >= 1, or false as above.
   bool factoriser(const Entier& v, Factorisation& f, bool a_tout_prix = false);
@@ -95,11 +97,15 @@ class Factoriseur {
   bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
   // v a word: f := the primes of `connus` in v; returns the part left.
   static ulong diviser_par(ulong v, const Factorisation& connus, Factorisation& f);
+  // x's primes: the sieve's, and at most three above 2^16.
+  static constexpr unsigned premiers_x_au_plus = Crible::premiers_au_plus + 3;
+  unsigned eclater(ulong r, ulong* premiers, ulong* exposants, unsigned n);
   void ajouter_mot(ulong c, Factorisation& f);
 
   Entier reste_;
   fmpz_factor_t general_;
   n_factor_t mot_;
+  flint_rand_t alea_;  // Pollard–Brent's starting points
   Patience* const patience_;
   bool abandonnee_ = false;
 };

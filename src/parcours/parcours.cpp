@@ -284,15 +284,16 @@ bool Parcours::continuer() {
 bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
   Niveau& v = niveaux_[j];
   if (v.etat == 0 || (v.etat == -1 && a_tout_prix)) {
-    bool ok;
-    if (j + 1 == b_)
+    bool ok = true;
+    if (j + 1 == b_) {
       ok = facteurs_.factoriser(v.q, v.f, a_tout_prix);
-    else if (!factoriser(j - 1, a_tout_prix))
+    } else if (!factoriser(j - 1, a_tout_prix)) {
       ok = false;
-    else if (j + 2 == n_ && crible_ && cribler(j))
-      ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, valeur_crible_, crible_.value(), v.f, a_tout_prix);
-    else
+    } else if (j + 2 == n_ && crible_ && cribler(j)) {
+      facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, valeur_crible_, crible_.value(), v.f);
+    } else {
       ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
+    }
     v.etat = ok ? 1 : -1;
   }
   return v.etat == 1;
@@ -302,12 +303,15 @@ bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
 // solver, sieving the block from it down when it does not.
 bool Parcours::cribler(std::size_t j) {
   const fmpz x = *x_[j].get();
-  if (COEFF_IS_MPZ(x) || static_cast<std::uint64_t>(x) >= Crible::limite) return false;
+  if (COEFF_IS_MPZ(x)) return false;
   valeur_crible_ = static_cast<std::uint64_t>(x);
   if (!crible_->couvre(valeur_crible_)) {
-    const std::uint64_t bas = valeur_crible_ >= Crible::bloc ? valeur_crible_ - Crible::bloc + 1 : 1;
-    const fmpz m = *Min_[j].get();
-    crible_->cribler(COEFF_IS_MPZ(m) ? bas : std::max(bas, static_cast<std::uint64_t>(m)), valeur_crible_);
+    std::uint64_t bas = valeur_crible_ >= Crible::bloc ? valeur_crible_ - Crible::bloc + 1 : 1;
+    if (const fmpz m = *Min_[j].get(); !COEFF_IS_MPZ(m)) bas = std::max(bas, static_cast<std::uint64_t>(m));
+    // Past 2^32 the block costs a division for each of the 6542 primes below
+    // 2^16, more than factoring a few values one by one.
+    if (valeur_crible_ >> 32 != 0 && valeur_crible_ - bas < 16) return false;
+    crible_->cribler(bas, valeur_crible_);
   }
   return true;
 }
