@@ -6,6 +6,9 @@
 // Usage: bench_sondes [0 to skip walking order 8, minutes on one thread]
 //        bench_sondes sous N x1 ... xk: only the cost of a pass under
 //        x1 ... xk of 1/1 in order N, for a profile of that branch
+//        bench_sondes fenetres N x1 ... x(N-3): the cost of a value of level
+//        N − 2 across its range under x1 ... of 1/1 in order N
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cmath>
@@ -76,6 +79,64 @@ void cout_par_passe(long P, long Q, std::size_t n, const std::vector<long>& pref
   std::fflush(stdout);
 }
 
+// The CPU cost of a value of level n − 2 under a prefix of 1/1 in order n,
+// where that level runs over (M, 3M] with M = 1/remainder: windows at
+// M·(1 + ε) for ε from 10^-6 to 2, each walked for about a second. Near M the
+// two-term ranges are wide and solved by divisors, near 3M narrow and tried:
+// a walk from the top, as cout_par_passe times it, sees only the latter. The
+// sum of the windows' costs over the level, piecewise linear in log ε,
+// against the same number of values at the top's cost.
+void cout_par_fenetre(std::size_t n, const std::vector<long>& prefixe) {
+  Donnees d;
+  d.P = 1;
+  d.Q = 1;
+  d.n = static_cast<slong>(n);
+  d.K = -1;
+  Depart u;
+  u.b = prefixe.size() + 1;
+  u.prefixe.resize(1);
+  u.p = 1;
+  u.q = 1;
+  for (const long x : prefixe) {
+    u.prefixe.emplace_back(x);
+    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), Entier(x).get());
+  }
+  const double M = fmpz_get_d(u.q.get()) / fmpz_get_d(u.p.get());
+  std::printf("1/1 ordre %zu sous", n);
+  for (long x : prefixe) std::printf(" %ld", x);
+  std::printf(" : le niveau %zu sur (M, 3M], M = %s/%s\n", n - 2, u.q.decimal().c_str(), u.p.decimal().c_str());
+  const std::vector<double> epsilons = {1e-6, 1e-4, 1e-2, 0.3, 1.0, 1.5, 1.9, 2.0};
+  std::vector<double> couts;
+  for (const double e : epsilons) {
+    double cpu = 0, valeurs = 0;
+    std::uint64_t passes = 0;
+    bool arrete = false;
+    for (long longueur = 1; cpu < 0.5 && !arrete && longueur <= (1L << 22); longueur *= 4) {
+      Depart v = u;
+      fmpz_set_d(v.bas.get(), M * (1 + e) - (e >= 2 ? static_cast<double>(longueur) : 0));
+      v.haut = v.bas + Entier(longueur - 1);
+      Parcours parcours(d, n, 1, Reglage{.compter = true}, passes_par_controle);
+      SansCoupe destinataire(20);
+      std::vector<Depart> rien;
+      const std::clock_t debut = std::clock();
+      arrete = parcours.parcourir(v, destinataire, rien) == Parcours::Fin::arretee;
+      cpu = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
+      passes = parcours.passes();
+      // Stopped by the time, the values done: each one's problem past words weighs its passes.
+      valeurs = arrete ? std::max(1.0, static_cast<double>(passes / passes_par_probleme_grand)) : longueur;
+    }
+    couts.push_back(1e6 * cpu / valeurs);
+    std::printf("  epsilon %-7.1e : %10.1f us par valeur, %.3f us par passe, %.0f valeurs%s\n", e, couts.back(),
+                1e6 * cpu / static_cast<double>(passes), valeurs, arrete ? " (arrete au bout de 20 s)" : "");
+  }
+  // Values below the first window cost about what it does.
+  double somme = couts[0] * epsilons[0];
+  for (std::size_t j = 1; j < epsilons.size(); ++j) somme += (couts[j - 1] + couts[j]) / 2 * (epsilons[j] - epsilons[j - 1]);
+  std::printf("  tout le niveau : %.3g s de CPU, %.2f fois le cout du haut\n", somme * M / 1e6,
+              somme / (couts.back() * 2));
+  std::fflush(stdout);
+}
+
 void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, bool marcher) {
   Donnees d;
   d.P = P;
@@ -128,6 +189,12 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
 
 int main(int argc, char** argv) {
   using namespace egyptiens;
+  if (argc >= 4 && std::string_view(argv[1]) == "fenetres") {
+    std::vector<long> prefixe;
+    for (int j = 3; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
+    cout_par_fenetre(static_cast<std::size_t>(std::atol(argv[2])), prefixe);
+    return 0;
+  }
   if (argc >= 4 && std::string_view(argv[1]) == "sous") {
     std::vector<long> prefixe;
     for (int j = 3; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
