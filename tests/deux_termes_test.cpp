@@ -167,8 +167,9 @@ class Texte final : public Receveur {
 // What one setting of the solver gives for a problem: the count with its
 // first and last pair, then the listing, in decimal.
 std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
-                                   const Donnees& d, unsigned z, const Factorisation& f, Reglage reglage) {
-  DeuxTermes solveur(reglage);
+                                   const Donnees& d, unsigned z, const Factorisation& f, Reglage reglage,
+                                   std::size_t par_morceau = 0) {
+  DeuxTermes solveur(reglage, essais_par_question, par_morceau);
   const Factorisation* ff = solveur.poser(p, q, Min, Max, d, z) ? &f : nullptr;
   Entier a, b, a_fin, b_fin;
   std::vector<std::string> r;
@@ -222,12 +223,13 @@ TEST(DeuxTermes, RencontreCommeLesDiviseurs) {
 // values, and posed again from where it stopped, as the walk does when it
 // cuts a unit: the pairs, in decimal.
 std::vector<std::string> par_morceaux(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
-                                      const Donnees& d, unsigned z, const Factorisation& f, std::uint64_t questions) {
+                                      const Donnees& d, unsigned z, const Factorisation& f, std::uint64_t questions,
+                                      Reglage reglage = {}, std::size_t par_morceau = 0) {
   std::vector<std::string> r;
   Entier haut = Max, a, b;
   Texte arrets(a, b, r, true);
   for (int morceaux = 0; morceaux < 1000000; ++morceaux) {
-    DeuxTermes solveur(Reglage{}, questions);
+    DeuxTermes solveur(reglage, questions, par_morceau);
     const Factorisation* ff = solveur.poser(p, q, Min, haut, d, z) ? &f : nullptr;
     if (solveur.resoudre(ff, a, b, arrets)) return r;
     EXPECT_LE(solveur.reprise(), haut);
@@ -269,6 +271,13 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
             EXPECT_EQ(solutions(p, q, bas, haut, d, z, f, r), reference)
                 << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum << ", strategy "
                 << static_cast<int>(r.strategie) << (r.grands ? " on fmpz" : "");
+          // The window on two words in pieces of 3 divisors at most, or of
+          // 64 or 1024 where it holds hundreds or thousands of pairs (each
+          // piece walks the primes again).
+          const Reglage diviseurs{.strategie = Strategie::diviseurs};
+          const std::size_t par_morceau = reference.size() < 20 ? 3 : reference.size() < 1000 ? 64 : 1024;
+          EXPECT_EQ(solutions(p, q, bas, haut, d, z, f, diviseurs, par_morceau), reference)
+              << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum << ", in pieces";
           // Stopped every 1000 values, then every value: the listing of
           // `reference`, after its count and its first and last pair.
           const std::vector<std::string> liste(reference.begin() + (reference.size() > 1 ? 2 : 1), reference.end());
@@ -278,6 +287,12 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
                   << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum
                   << ", a question every " << questions;
             }
+          }
+          // Stopped after every piece of a window listed in pieces of 64.
+          if (liste.size() < 2000) {
+            EXPECT_EQ(par_morceaux(p, q, bas, haut, d, z, f, 1000, diviseurs, 64), liste)
+                << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum
+                << ", stopped after every piece";
           }
         }
   };

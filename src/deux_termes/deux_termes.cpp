@@ -18,7 +18,9 @@ constexpr std::uint64_t cout_essai = 100;
 constexpr std::uint64_t cout_diviseur = 35;
 constexpr std::uint64_t seuil_factorisation = 24;
 // Past this many divisors the window would take long to list before its
-// first pair comes out; trying the range gives the pairs as it goes.
+// first pair comes out; trying the range gives the pairs as it goes. A
+// window on two words is listed in pieces instead, whatever its size: its
+// range then runs to 10^12 values and more.
 constexpr std::uint64_t diviseurs_au_plus = 1 << 22;
 // Past this many values of a, trying them takes longer than fmpz_factor on
 // any q it may have to split (seconds for two primes of 90 and 110 bits).
@@ -109,7 +111,7 @@ bool DeuxTermes::factoriser_a_tout_prix() const {
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
   tau_ = 1;
   for (std::size_t j = 0; j < f.nombre; ++j) tau_ = produit_sature(tau_, 2 * f.exposants[j] + 1);
-  if (tau_ > diviseurs_au_plus) return false;
+  if (tau_ > diviseurs_au_plus && (mot_ || !grands_.fenetre_en_mots())) return false;
   par_rencontre_ = mot_ && (reglage_.strategie == Strategie::rencontre ||
                             (reglage_.strategie == Strategie::choix && probleme_.p >= rencontre_p_min &&
                              tau_ >= rencontre_tau_min));

@@ -43,9 +43,12 @@ class DeuxTermes {
  public:
   static constexpr std::size_t premiers_par_mot = premiers_mot_au_plus;
 
-  // `questions`: values of a tried between two questions to the receiver.
-  explicit DeuxTermes(Reglage reglage = {}, std::uint64_t questions = essais_par_question)
-      : reglage_(reglage), sortie_(questions), grands_(!reglage.grands) {}
+  // `questions`: values of a tried between two questions to the receiver;
+  // `par_morceau`: divisors of a window on two words held at a time, tiny
+  // only in tests (0: the default).
+  explicit DeuxTermes(Reglage reglage = {}, std::uint64_t questions = essais_par_question,
+                      std::size_t par_morceau = 0)
+      : reglage_(reglage), sortie_(questions), grands_(!reglage.grands, par_morceau) {}
 
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, where
   // q/p < Min <= Max <= 2q/p and Min ≡ Max (mod z); b must be at least

@@ -336,47 +336,85 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
 }
 
 
+bool Grands::fenetre_en_mots() {
+  const Entier &p = *p_, &q = *q_;
+  if (!mots_ || !p.est_mot() || fmpz_bits(q.get()) > 125) return false;
+  fmpz_mul(t_.get(), p.get(), max_->get());
+  t_ -= q;
+  return t_.signe() > 0 && fmpz_bits(t_.get()) <= 125;
+}
+
 // The same walk when the window, q and p fit in words: the divisors in the
 // window are below 2^125, so they and their partial products stay in two
 // words, and only the pairs found go through fmpz. The remainders past 2^62
 // that the deep branches of the large orders leave spend most of their time
-// here.
+// here. A window with more divisors than par_morceau_ is listed from the top
+// down in pieces [haut/2^e, haut], e narrowed while a piece overflows and
+// widened while pieces come out small, with a question between two.
 bool Grands::diviseurs_mot(const Factorisation& f, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   preparer_mot(f);
-  bas_mot_ = bas_.signe() > 0 ? lire_mot(bas_) : 0;
-  haut_mot_ = lire_mot(haut_);
-  diviseurs_mot_.clear();
-  if (produits_mot_[0] >= bas_mot_) generer_mot(0, 1);
-
-  // a = (u + q)/p grows with u: the pairs by decreasing a are the divisors
-  // by decreasing u.
-  std::sort(diviseurs_mot_.begin(), diviseurs_mot_.end(), std::greater<>());
+  const u128 bas = bas_.signe() > 0 ? lire_mot(bas_) : 0;
+  u128 haut = lire_mot(haut_);
   const u128 pm = p.mot(), qm = lire_mot(q);
   const bool max_pair = max_->est_pair();
-  for (const u128 u : diviseurs_mot_) {
-    const u128 s = u + qm;
-    if (s % pm != 0) continue;
-    const u128 a = s / pm;
-    if (z_ == 2 && ((a & 1) == 0) != max_pair) continue;
-    ecrire_mot(a_, a);
-    ecrire_mot(t_, u);
-    fmpz_divexact(b_.get(), q2_.get(), t_.get());
-    b_ += q;
-    fmpz_divexact(b_.get(), b_.get(), p.get());
-    if (convient() && !sortie.emettre(a_, b_)) return false;
+  double etendue = 0;  // bits below haut of the piece; 0 for all the window
+  for (bool premier = true;;) {
+    u128 b = bas;
+    if (etendue > 0) {
+      const auto l = static_cast<u128>(static_cast<long double>(haut) / std::exp2l(etendue));
+      b = std::min(haut, std::max(b, l));
+    }
+    bas_mot_ = b;
+    haut_mot_ = haut;
+    diviseurs_mot_.clear();
+    plein_ = false;
+    if (produits_mot_[0] >= bas_mot_) generer_mot(0, 1);
+    if (plein_) {
+      etendue = etendue > 0 ? etendue / 4 : std::log2(static_cast<double>(haut) / std::max<double>(1, b)) / 4;
+      continue;
+    }
+    if (!premier && !sortie.receveur->continuer()) {
+      // The largest a with p·a − q <= haut, on the grid of Max.
+      u128 a = (haut + qm) / pm;
+      if (z_ == 2 && ((a & 1) == 0) != max_pair) --a;
+      ecrire_mot(sortie.reprise, a);
+      return false;
+    }
+    premier = false;
+    // a = (u + q)/p grows with u: the pairs by decreasing a are the divisors
+    // by decreasing u.
+    std::sort(diviseurs_mot_.begin(), diviseurs_mot_.end(), std::greater<>());
+    for (const u128 u : diviseurs_mot_) {
+      const u128 s = u + qm;
+      if (s % pm != 0) continue;
+      const u128 a = s / pm;
+      if (z_ == 2 && ((a & 1) == 0) != max_pair) continue;
+      ecrire_mot(a_, a);
+      ecrire_mot(t_, u);
+      fmpz_divexact(b_.get(), q2_.get(), t_.get());
+      b_ += q;
+      fmpz_divexact(b_.get(), b_.get(), p.get());
+      if (convient() && !sortie.emettre(a_, b_)) return false;
+    }
+    if (b <= bas) return true;
+    haut = b - 1;
+    if (etendue > 0 && diviseurs_mot_.size() < par_morceau_ / 8) etendue *= 2;
   }
-  return true;
 }
 
 void Grands::generer_mot(std::size_t i, u128 u) {
   if (i == puissances_.size()) {
+    if (diviseurs_mot_.size() == par_morceau_) {
+      plein_ = true;
+      return;
+    }
     diviseurs_mot_.push_back(u);
     return;
   }
   for (unsigned e = 0;; ++e) {
     if (produit_sature(u, produits_mot_[i + 1]) >= bas_mot_) generer_mot(i + 1, u);
-    if (e == puissances_[i] || __builtin_mul_overflow(u, premiers_mot_[i], &u) || u > haut_mot_) break;
+    if (plein_ || e == puissances_[i] || __builtin_mul_overflow(u, premiers_mot_[i], &u) || u > haut_mot_) break;
   }
 }
 

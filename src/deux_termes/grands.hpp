@@ -17,8 +17,10 @@ namespace egyptiens {
 
 class Grands {
  public:
-  // `mots`: the divisors of a window within two words are walked on them.
-  explicit Grands(bool mots = true) : mots_(mots) {}
+  // `mots`: the divisors of a window within two words are walked on them,
+  // at most `par_morceau` at a time (0: as many as memory allows well).
+  explicit Grands(bool mots = true, std::size_t par_morceau = 0)
+      : mots_(mots), par_morceau_(par_morceau != 0 ? par_morceau : diviseurs_par_morceau) {}
 
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, as
   // DeuxTermes::poser has it; with `elagage`, Min rises to what the maximum
@@ -30,6 +32,9 @@ class Grands {
   // `f`, the factorisation of q when known, lets the range be tried on words.
   bool essayer(const Factorisation* f, Sortie& sortie);
   bool diviseurs(const Factorisation& f, Sortie& sortie);
+  // Whether diviseurs walks the window of the posed problem on two words,
+  // in pieces: then no count of divisors is too large for it.
+  bool fenetre_en_mots();
 
  private:
   void etroit();
@@ -60,7 +65,11 @@ class Grands {
   std::vector<std::uint32_t> marques_;
   Entier c0_, pas_, m_, inverse_;
 
+  // A window's divisors are held and sorted a piece at a time: 32 MB.
+  static constexpr std::size_t diviseurs_par_morceau = std::size_t{1} << 21;
   const bool mots_;
+  const std::size_t par_morceau_;
+  bool plein_ = false;  // the piece being listed holds more than par_morceau_
   const Donnees* d_ = nullptr;
   unsigned z_ = 1;
   const Entier *p_ = nullptr, *q_ = nullptr, *min_ = nullptr, *max_ = nullptr;
