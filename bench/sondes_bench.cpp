@@ -55,15 +55,7 @@ void cout_par_passe(long P, long Q, std::size_t n, const std::vector<long>& pref
   d.Q = Q;
   d.n = static_cast<slong>(n);
   d.K = -1;
-  Depart u;
-  u.b = prefixe.size();
-  u.prefixe.resize(1);
-  u.p = P;
-  u.q = Q;
-  for (std::size_t l = 0; l + 1 < prefixe.size(); ++l) {
-    u.prefixe.emplace_back(prefixe[l]);
-    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), Entier(prefixe[l]).get());
-  }
+  Depart u = sous_prefixe(d, n, std::vector<long>(prefixe.begin(), prefixe.end() - 1));
   u.haut = prefixe.back();
   u.bas = prefixe.back();
   Parcours parcours(d, n, 1, Reglage{.compter = true}, passes_par_controle);
@@ -92,15 +84,7 @@ void cout_par_fenetre(std::size_t n, const std::vector<long>& prefixe) {
   d.Q = 1;
   d.n = static_cast<slong>(n);
   d.K = -1;
-  Depart u;
-  u.b = prefixe.size() + 1;
-  u.prefixe.resize(1);
-  u.p = 1;
-  u.q = 1;
-  for (const long x : prefixe) {
-    u.prefixe.emplace_back(x);
-    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), Entier(x).get());
-  }
+  const Depart u = sous_prefixe(d, n, prefixe);
   const double M = fmpz_get_d(u.q.get()) / fmpz_get_d(u.p.get());
   std::printf("1/1 ordre %zu sous", n);
   for (long x : prefixe) std::printf(" %ld", x);

@@ -1,21 +1,20 @@
 // The sieve of small primes, their exponents and what they leave, against
 // FLINT's factoring, value by value, on blocks at the start, around 2^32,
-// where the primes sieved stop covering every value, and up to 2^62.
+// where the primes sieved stop covering every value, and up to 2^62; then a
+// branch of order 9 whose values pass 2^32, listed with the sieve and without.
 #include <gtest/gtest.h>
 
 #include <flint/ulong_extras.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include <flint/fmpq.h>
-
-#include <string>
-
 #include "deux_termes/crible.hpp"
 #include "parcours/parcours.hpp"
+#include "parcours/sonde.hpp"
 
 namespace egyptiens {
 
@@ -92,16 +91,7 @@ TEST(Crible, LaRechercheAuDelaDe2Puissance32) {
   d.Q = 1;
   d.n = 9;
   const std::size_t n = 9;
-  const long prefixe[] = {2, 3, 7, 43, 1807, 3263443};
-  Depart u;
-  u.b = 7;
-  u.prefixe.resize(1);
-  u.p = 1;
-  u.q = 1;
-  for (const long x : prefixe) {
-    u.prefixe.emplace_back(x);
-    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), Entier(x).get());
-  }
+  const Depart u = sous_prefixe(d, n, {2, 3, 7, 43, 1807, 3263443});
   ASSERT_EQ(u.p, 1);
   const Entier M = u.q;  // 10650056950806: the level runs over (M, 3M]
   const Entier centieme = quotient(M, Entier(100)), moitie = quotient(M, Entier(2)), trois_M = Entier(3) * M;

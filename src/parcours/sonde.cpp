@@ -196,4 +196,19 @@ Depart ordre_entier(const Donnees& d, std::size_t n) {
   return u;
 }
 
+Depart sous_prefixe(const Donnees& d, std::size_t n, const std::vector<long>& prefixe) {
+  Depart u;
+  u.b = prefixe.size() + 1;
+  u.prefixe.resize(1);
+  u.p = d.P;
+  u.q = d.Q;
+  for (const long x : prefixe) {
+    u.prefixe.emplace_back(x);
+    _fmpq_sub(u.p.get(), u.q.get(), u.p.get(), u.q.get(), un().get(), Entier(x).get());
+  }
+  Entier t;
+  bornes_apres(d, u.p, u.q, n - prefixe.size(), u.prefixe.back(), u.bas, u.haut, t);
+  return u;
+}
+
 }  // namespace egyptiens

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "arithmetique/entier.hpp"
 #include "calcul/donnees.hpp"
@@ -54,5 +55,9 @@ class Sonde {
 // The whole order n of d as one unit, with no prefix: where probes from the
 // root start.
 Depart ordre_entier(const Donnees& d, std::size_t n);
+
+// The level after x1 ... xk of d's order n as one unit over its whole range:
+// where the benchmarks and tests of a deep branch start.
+Depart sous_prefixe(const Donnees& d, std::size_t n, const std::vector<long>& prefixe);
 
 }  // namespace egyptiens
