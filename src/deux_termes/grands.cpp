@@ -371,7 +371,10 @@ bool Grands::diviseurs_mot(const Factorisation& f, Sortie& sortie) {
     plein_ = false;
     if (produits_mot_[0] >= bas_mot_) generer_mot(0, 1);
     if (plein_) {
-      etendue = etendue > 0 ? etendue / 4 : std::log2(static_cast<double>(haut) / std::max<double>(1, b)) / 4;
+      // Never 0 again, even for a window too narrow for a double to tell
+      // its ends apart: pieces end as single values, which cannot overflow.
+      etendue = etendue > 0 ? etendue / 4
+                            : std::max(1e-9, std::log2(static_cast<double>(haut) / std::max<double>(1, b)) / 4);
       continue;
     }
     if (!premier && !sortie.receveur->continuer()) {
