@@ -173,17 +173,14 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
 
 int main(int argc, char** argv) {
   using namespace egyptiens;
-  if (argc >= 4 && std::string_view(argv[1]) == "fenetres") {
+  if (argc >= 4) {
+    const std::string_view mode = argv[1];
+    const auto n = static_cast<std::size_t>(std::atol(argv[2]));
     std::vector<long> prefixe;
     for (int j = 3; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
-    cout_par_fenetre(static_cast<std::size_t>(std::atol(argv[2])), prefixe);
-    return 0;
-  }
-  if (argc >= 4 && std::string_view(argv[1]) == "sous") {
-    std::vector<long> prefixe;
-    for (int j = 3; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
-    cout_par_passe(1, 1, static_cast<std::size_t>(std::atol(argv[2])), prefixe, 5);
-    return 0;
+    if (mode == "fenetres") cout_par_fenetre(n, prefixe);
+    if (mode == "sous") cout_par_passe(1, 1, n, prefixe, 5);
+    if (mode == "fenetres" || mode == "sous") return 0;
   }
   // Order 8 is walked too unless told otherwise: it takes minutes on one thread.
   const bool ordre8 = argc < 2 || std::atoi(argv[1]) != 0;

@@ -123,16 +123,15 @@ void Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
   f.vider();
   for (std::size_t j = 0; j < connus.nombre; ++j) {
     const Entier& pj = connus.premiers[j];
+    if (!pj.est_mot()) {
+      // Past 2^62 it does not divide x, and a word v has no such prime.
+      if (COEFF_IS_MPZ(vv)) f.ajouter(pj.get(), connus.exposants[j]);
+      continue;
+    }
     unsigned i = 0;
-    if (pj.est_mot())
-      while (i < nombre && premiers_x[i] != pj.mot()) ++i;
-    else
-      i = nombre;  // past 2^62, it does not divide x
+    while (i < nombre && premiers_x[i] != pj.mot()) ++i;
     if (i == nombre) {
-      if (pj.est_mot())
-        f.ajouter(pj.mot(), connus.exposants[j]);
-      else if (COEFF_IS_MPZ(vv))  // a word v has no such prime
-        f.ajouter(pj.get(), connus.exposants[j]);
+      f.ajouter(pj.mot(), connus.exposants[j]);
       continue;
     }
     exposants_x[i] = 0;  // done here

@@ -286,8 +286,7 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
     if (bas_ > haut_) return true;
   }
   const std::size_t k = f.nombre;
-  if (mots_ && p.est_mot() && fmpz_bits(q.get()) <= 125 && haut_.signe() > 0 && fmpz_bits(haut_.get()) <= 125)
-    return diviseurs_mot(f, sortie);
+  if (en_deux_mots(haut_)) return diviseurs_mot(f, sortie);
   if (premiers_.size() < k) premiers_.resize(k);
   if (produits_.size() < k + 1) produits_.resize(k + 1);
   if (pile_.size() < k + 1) pile_.resize(k + 1);
@@ -337,11 +336,14 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
 
 
 bool Grands::fenetre_en_mots() {
-  const Entier &p = *p_, &q = *q_;
-  if (!mots_ || !p.est_mot() || fmpz_bits(q.get()) > 125) return false;
-  fmpz_mul(t_.get(), p.get(), max_->get());
-  t_ -= q;
-  return t_.signe() > 0 && fmpz_bits(t_.get()) <= 125;
+  fmpz_mul(t_.get(), p_->get(), max_->get());
+  t_ -= *q_;
+  return en_deux_mots(t_);
+}
+
+// The window's divisors up to haut, q and p within two words.
+bool Grands::en_deux_mots(const Entier& haut) const {
+  return mots_ && p_->est_mot() && fmpz_bits(q_->get()) <= 125 && haut.signe() > 0 && fmpz_bits(haut.get()) <= 125;
 }
 
 // The same walk when the window, q and p fit in words: the divisors in the

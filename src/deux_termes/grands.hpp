@@ -38,6 +38,7 @@ class Grands {
 
  private:
   void etroit();
+  bool en_deux_mots(const Entier& haut) const;
   bool convient();
   void generer(std::size_t i);
   void preparer_mot(const Factorisation& f);
