@@ -267,7 +267,8 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
           const unsigned z = parite == 0 ? 1 : 2;
           const auto reference =
               solutions(p, q, bas, haut, d, z, f, Reglage{.strategie = Strategie::diviseurs, .grands = true});
-          for (const Reglage r : {Reglage{.strategie = Strategie::diviseurs}, Reglage{}, Reglage{.grands = true}})
+          for (const Reglage r : {Reglage{.strategie = Strategie::diviseurs}, Reglage{.strategie = Strategie::rencontre},
+                                  Reglage{}, Reglage{.grands = true}})
             EXPECT_EQ(solutions(p, q, bas, haut, d, z, f, r), reference)
                 << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum << ", strategy "
                 << static_cast<int>(r.strategie) << (r.grands ? " on fmpz" : "");
@@ -315,6 +316,22 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
   for (const long p : {1L, 89L}) {
     const Entier Min = quotient(primoriel, Entier(p)) + Entier(1);
     comparer(Entier(p), primoriel, Min, Min + Entier(5000), std::to_string(p) + "/(2·3·…·83)");
+  }
+  // q that no split in two groups of a word each can hold: a prime past
+  // 2^62, a prime's square past 2^64, or three primes of 40 to 42 bits, two
+  // of which share a group. Their windows, the whole range of a, are walked
+  // even when meeting in the middle is asked for.
+  const auto premier_apres = [](unsigned bits) {
+    Entier r;
+    fmpz_one(r.get());
+    fmpz_mul_2exp(r.get(), r.get(), bits);
+    fmpz_nextprime(r.get(), r.get(), 1);
+    return r;
+  };
+  for (const Entier& q : {Entier(6) * premier_apres(62), Entier(3) * premier_apres(41) * premier_apres(41),
+                          premier_apres(40) * premier_apres(41) * premier_apres(42)}) {
+    const Entier p(11);
+    comparer(p, q, quotient(q, p) + Entier(1), quotient(Entier(2) * q, p), "q = " + q.decimal());
   }
   // Ranges of 5001 values, tried (q² has millions of divisors) and sieved by
   // q's prime powers, around the a of a divisor u of q² made of large primes,

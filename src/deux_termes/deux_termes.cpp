@@ -32,6 +32,7 @@ constexpr std::uint64_t rencontre_tau_min = 64;
 // Its cost: each of its steps, and the setting up.
 constexpr std::uint64_t cout_rencontre = 12;
 constexpr std::uint64_t cout_rencontre_appel = 1000;
+constexpr std::uint64_t rencontre_en_attente = 1 << 21;
 
 // a·b, or the largest u64 when that overflows.
 inline u64 produit_sature(u64 a, u64 b) {
@@ -111,11 +112,16 @@ bool DeuxTermes::factoriser_a_tout_prix() const {
 bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
   tau_ = 1;
   for (std::size_t j = 0; j < f.nombre; ++j) tau_ = produit_sature(tau_, 2 * f.exposants[j] + 1);
-  if (tau_ > diviseurs_au_plus && (mot_ || !grands_.fenetre_en_mots())) return false;
-  par_rencontre_ = mot_ && (reglage_.strategie == Strategie::rencontre ||
-                            (reglage_.strategie == Strategie::choix && probleme_.p >= rencontre_p_min &&
-                             tau_ >= rencontre_tau_min));
+  const bool en_mots = mot_ || grands_.fenetre_en_mots();
+  if (tau_ > diviseurs_au_plus && !en_mots) return false;
+  const u64 p = mot_ ? probleme_.p : en_mots ? grands_.p_mot() : 0;
+  const bool rencontre = reglage_.strategie == Strategie::rencontre ||
+                         (reglage_.strategie == Strategie::choix && p >= rencontre_p_min && tau_ >= rencontre_tau_min);
+  // On two words the matches, about τ/(2p), are held until sorted and may
+  // pass what the walk holds at a time: that window is walked in pieces.
+  par_rencontre_ = rencontre && (mot_ || (en_mots && tau_ / (2 * p) <= rencontre_en_attente));
   const u64 pas_rencontre = par_rencontre_ ? rencontre_.repartir(f) : 0;
+  if (pas_rencontre == 0) par_rencontre_ = false;
   if (reglage_.strategie != Strategie::choix) return true;
   const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
   return static_cast<u128>((tau_ + 1) / 2) * cout_diviseur < essais ||
@@ -150,7 +156,8 @@ bool DeuxTermes::trouver(const Factorisation* f, Entier& a, Entier& b, Receveur&
   sortie_.b = &b;
   sortie_.receveur = &receveur;
   const bool diviseurs = f != nullptr && reglage_.strategie != Strategie::essais && diviseurs_moins_chers(*f);
-  if (!mot_) return diviseurs ? grands_.diviseurs(*f, sortie_) : grands_.essayer(f, sortie_);
+  if (!mot_)
+    return diviseurs ? grands_.diviseurs(*f, par_rencontre_ ? &rencontre_ : nullptr, sortie_) : grands_.essayer(f, sortie_);
   if (!diviseurs) return essayer(probleme_, sortie_);
   return fenetre_.trouver(probleme_, *f, tau_, par_rencontre_ ? &rencontre_ : nullptr, sortie_);
 }

@@ -72,7 +72,7 @@ bool Fenetre::morceau(const ProblemeMot& pb, Rencontre* rencontre, Sortie& sorti
   const std::size_t k = premiers_.size();
   diviseurs_.clear();
   if (rencontre) {
-    rencontre->trouver(pb.p, q_, bas_, haut_, diviseurs_);
+    rencontre->trouver(pb.p, bas_, haut_, diviseurs_);
   } else if (k == 0) {
     if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_.push_back(1);
   } else {

@@ -269,7 +269,7 @@ std::int64_t Grands::marquer(u128 debut, u128 fin, u128 c, u128 pas) {
   return static_cast<std::int64_t>(taille) - marges_d_arrondi;
 }
 
-bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
+bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   const Donnees& d = *d_;
   fmpz_mul(q2_.get(), q.get(), q.get());
@@ -286,7 +286,7 @@ bool Grands::diviseurs(const Factorisation& f, Sortie& sortie) {
     if (bas_ > haut_) return true;
   }
   const std::size_t k = f.nombre;
-  if (en_deux_mots(haut_)) return diviseurs_mot(f, sortie);
+  if (en_deux_mots(haut_)) return diviseurs_mot(f, rencontre, sortie);
   if (premiers_.size() < k) premiers_.resize(k);
   if (produits_.size() < k + 1) produits_.resize(k + 1);
   if (pile_.size() < k + 1) pile_.resize(k + 1);
@@ -353,13 +353,18 @@ bool Grands::en_deux_mots(const Entier& haut) const {
 // here. A window with more divisors than par_morceau_ is listed from the top
 // down in pieces [haut/2^e, haut], e narrowed while a piece overflows and
 // widened while pieces come out small, with a question between two.
-bool Grands::diviseurs_mot(const Factorisation& f, Sortie& sortie) {
+bool Grands::diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
-  preparer_mot(f);
   const u128 bas = bas_.signe() > 0 ? lire_mot(bas_) : 0;
   u128 haut = lire_mot(haut_);
   const u128 pm = p.mot(), qm = lire_mot(q);
   const bool max_pair = max_->est_pair();
+  if (rencontre) {
+    diviseurs_mot_.clear();
+    rencontre->trouver(p.mot(), bas, haut, diviseurs_mot_);
+    return emettre_mot(sortie);
+  }
+  preparer_mot(f);
   double etendue = 0;  // bits below haut of the piece; 0 for all the window
   for (bool premier = true;;) {
     u128 b = bas;
@@ -387,25 +392,33 @@ bool Grands::diviseurs_mot(const Factorisation& f, Sortie& sortie) {
       return false;
     }
     premier = false;
-    // a = (u + q)/p grows with u: the pairs by decreasing a are the divisors
-    // by decreasing u.
-    std::sort(diviseurs_mot_.begin(), diviseurs_mot_.end(), std::greater<>());
-    for (const u128 u : diviseurs_mot_) {
-      const u128 s = u + qm;
-      if (s % pm != 0) continue;
-      const u128 a = s / pm;
-      if (z_ == 2 && ((a & 1) == 0) != max_pair) continue;
-      ecrire_mot(a_, a);
-      ecrire_mot(t_, u);
-      fmpz_divexact(b_.get(), q2_.get(), t_.get());
-      b_ += q;
-      fmpz_divexact(b_.get(), b_.get(), p.get());
-      if (convient() && !sortie.emettre(a_, b_)) return false;
-    }
+    if (!emettre_mot(sortie)) return false;
     if (b <= bas) return true;
     haut = b - 1;
     if (etendue > 0 && diviseurs_mot_.size() < par_morceau_ / 8) etendue *= 2;
   }
+}
+
+// The pairs of the divisors listed, by decreasing a: a = (u + q)/p grows
+// with u. False when the receiver stopped it.
+bool Grands::emettre_mot(Sortie& sortie) {
+  const Entier &p = *p_, &q = *q_;
+  const u128 pm = p.mot(), qm = lire_mot(q);
+  const bool max_pair = max_->est_pair();
+  std::sort(diviseurs_mot_.begin(), diviseurs_mot_.end(), std::greater<>());
+  for (const u128 u : diviseurs_mot_) {
+    const u128 s = u + qm;
+    if (s % pm != 0) continue;
+    const u128 a = s / pm;
+    if (z_ == 2 && ((a & 1) == 0) != max_pair) continue;
+    ecrire_mot(a_, a);
+    ecrire_mot(t_, u);
+    fmpz_divexact(b_.get(), q2_.get(), t_.get());
+    b_ += q;
+    fmpz_divexact(b_.get(), b_.get(), p.get());
+    if (convient() && !sortie.emettre(a_, b_)) return false;
+  }
+  return true;
 }
 
 void Grands::generer_mot(std::size_t i, u128 u) {

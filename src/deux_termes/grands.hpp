@@ -11,6 +11,7 @@
 #include "calcul/donnees.hpp"
 #include "deux_termes/factorisation.hpp"
 #include "deux_termes/probleme_mot.hpp"
+#include "deux_termes/rencontre.hpp"
 #include "deux_termes/sortie.hpp"
 
 namespace egyptiens {
@@ -31,10 +32,15 @@ class Grands {
   // The pairs by decreasing a, into `sortie`; false when the receiver stopped it.
   // `f`, the factorisation of q when known, lets the range be tried on words.
   bool essayer(const Factorisation* f, Sortie& sortie);
-  bool diviseurs(const Factorisation& f, Sortie& sortie);
-  // Whether diviseurs walks the window of the posed problem on two words,
-  // in pieces: then no count of divisors is too large for it.
+  // With `rencontre`, its split made for q, a window on two words is met in
+  // the middle instead of walked.
+  bool diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sortie);
+  // Whether diviseurs takes the window of the posed problem on two words,
+  // walked in pieces or met in the middle: then no count of divisors is too
+  // large for it.
   bool fenetre_en_mots();
+  // p, when the window is on two words.
+  u64 p_mot() const { return p_->mot(); }
 
  private:
   void etroit();
@@ -42,7 +48,8 @@ class Grands {
   bool convient();
   void generer(std::size_t i);
   void preparer_mot(const Factorisation& f);
-  bool diviseurs_mot(const Factorisation& f, Sortie& sortie);
+  bool diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Sortie& sortie);
+  bool emettre_mot(Sortie& sortie);
   bool essayer_mot(const Factorisation& f, Sortie& sortie);
   void generer_mot(std::size_t i, u128 u);
   template <class Essai>

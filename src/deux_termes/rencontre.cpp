@@ -50,16 +50,19 @@ struct Modulo {
 
 // Half of the first group's divisors are looked up, all of the second's
 // filed, so the first gets about twice as many. By decreasing count, each
-// prime to the first group unless it already has twice the second's.
+// prime to the first group unless it already has twice the second's, or
+// unless its power would take that group's part of q past a word.
 u64 Rencontre::repartir(const Factorisation& f) {
   k_ = f.nombre;
+  if (k_ > premiers_au_plus) return 0;
   // The count each prime brings, its exponent in q² plus one. Most primes of
   // q are there once, count 3, and come last as they are: only the others
   // are sorted.
-  unsigned nombres[premiers_mot_au_plus];
-  std::size_t ordre[premiers_mot_au_plus];
+  unsigned nombres[premiers_au_plus];
+  std::size_t ordre[premiers_au_plus];
   std::size_t n = 0;
   for (std::size_t j = 0; j < k_; ++j) {
+    if (!f.premiers[j].est_mot()) return 0;
     premiers_[j] = f.premiers[j].mot();
     puissances_[j] = static_cast<unsigned>(2 * f.exposants[j]);
     nombres[j] = puissances_[j] + 1;
@@ -72,10 +75,21 @@ u64 Rencontre::repartir(const Factorisation& f) {
     if (nombres[j] <= 3) ordre[n++] = j;
   tau_a_ = 1;
   tau_b_ = 1;
+  q_a_ = 1;
+  q_b_ = 1;
   for (std::size_t i = 0; i < k_; ++i) {
     const std::size_t j = ordre[i];
-    const bool premier_groupe = tau_a_ <= 2 * tau_b_;
+    u64 puissance = 1;  // the prime's power in q
+    bool deborde = false;
+    for (unsigned e = 0; e < puissances_[j] / 2; ++e) deborde |= __builtin_mul_overflow(puissance, premiers_[j], &puissance);
+    u64 q_a, q_b;
+    const bool dans_a = !deborde && !__builtin_mul_overflow(q_a_, puissance, &q_a);
+    const bool dans_b = !deborde && !__builtin_mul_overflow(q_b_, puissance, &q_b);
+    bool premier_groupe = tau_a_ <= 2 * tau_b_;
+    if (!(premier_groupe ? dans_a : dans_b)) premier_groupe = !premier_groupe;
+    if (!(premier_groupe ? dans_a : dans_b)) return 0;
     (premier_groupe ? tau_a_ : tau_b_) *= nombres[j];
+    (premier_groupe ? q_a_ : q_b_) = premier_groupe ? q_a : q_b;
     groupes_[j] = premier_groupe ? 0 : 1;
   }
   return (tau_a_ + 1) / 2 + tau_b_;
@@ -86,24 +100,23 @@ u64 Rencontre::repartir(const Factorisation& f) {
 // to q_A are looked up, and each match (α, β') stands for α·q_B²/β' and for
 // (q_A²/α)·β', whose product is q²; the window, within [1, q], takes the one
 // up to q.
-void Rencontre::trouver(u64 p, u64 q, u64 bas, u64 haut, std::vector<u64>& diviseurs) {
+template <class W>
+void Rencontre::trouver(u64 p, W bas, W haut, std::vector<W>& diviseurs) {
   p_ = p;
-  u64 q_a = 1;
-  for (std::size_t j = 0; j < k_; ++j)
-    if (groupes_[j] == 0)
-      for (unsigned e = 0; e < puissances_[j] / 2; ++e) q_a *= premiers_[j];
-  const u64 q_b = q / q_a;
   // β' <= q_B², in a word unless q_B passes 2^32.
-  if (q_b >> 32 == 0)
-    chercher(q_a, q_b, betas_, bas, haut, diviseurs);
+  if (q_b_ >> 32 == 0)
+    chercher(betas_, bas, haut, diviseurs);
   else
-    chercher(q_a, q_b, grands_betas_, bas, haut, diviseurs);
+    chercher(grands_betas_, bas, haut, diviseurs);
 }
 
-template <class V>
-void Rencontre::chercher(u64 q_a, u64 q_b, std::vector<V>& betas_v, u64 bas, u64 haut,
-                         std::vector<u64>& diviseurs) {
+template void Rencontre::trouver(u64, u64, u64, std::vector<u64>&);
+template void Rencontre::trouver(u64, u128, u128, std::vector<u128>&);
+
+template <class W, class V>
+void Rencontre::chercher(std::vector<V>& betas_v, W bas, W haut, std::vector<W>& diviseurs) {
   const Modulo mod(p_);
+  const u64 q_a = q_a_, q_b = q_b_;
   const std::size_t k = k_;
   // A group's divisors, each with its key, `depart` times its residue mod
   // p: with `borne`, the α up to `plafond`, or else all the β'.
@@ -165,23 +178,23 @@ void Rencontre::chercher(u64 q_a, u64 q_b, std::vector<V>& betas_v, u64 bas, u64
 
   const V q_b2 = static_cast<V>(static_cast<u128>(q_b) * q_b);  // V holds every β', so q_B² too
   const u128 q_a2 = static_cast<u128>(q_a) * q_a;
+  const u128 q = static_cast<u128>(q_a) * q_b;
   const u64* const alphas = alphas_.data();
   const u64* const cles_alpha = cles_alpha_.data();
   const V* const betas = betas_v.data();
   const u64* const cles_beta = cles_beta_.data();
-  // α·q_B²/β' <= q exactly when α·q_B <= q_A·β'. At α = q_A the other one
-  // is the match with q_B²/β', found on its own.
+  // The one of α·q_B²/β' and its partner q²/that, (q_A²/α)·β', up to q; a
+  // product past 128 bits is past q. At α = q_A the partner is the match
+  // with q_B²/β', found on its own.
   const auto apparier = [&](std::size_t l, std::size_t m) {
     const u64 alpha = alphas[l];
     const V beta_prime = betas[m];
     u128 u;
-    if (static_cast<u128>(alpha) * q_b <= static_cast<u128>(q_a) * beta_prime)
-      u = alpha * static_cast<u128>(q_b2 / beta_prime);
-    else if (alpha != q_a)
+    if (__builtin_mul_overflow(static_cast<u128>(alpha), static_cast<u128>(q_b2 / beta_prime), &u) || u > q) {
+      if (alpha == q_a) return;
       u = (q_a2 >> 64 == 0 ? static_cast<u64>(q_a2) / alpha : q_a2 / alpha) * beta_prime;
-    else
-      return;
-    if (u >= bas && u <= haut) diviseurs.push_back(static_cast<u64>(u));
+    }
+    if (u >= bas && u <= haut) diviseurs.push_back(static_cast<W>(u));
   };
 
   if (p_ <= rencontre_directe) {
