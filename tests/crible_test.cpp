@@ -1,6 +1,7 @@
 // The sieve of small primes, their exponents and what they leave, against
 // FLINT's factoring, value by value, on blocks at the start, around 2^32,
-// where the primes sieved stop covering every value, and up to 2^62; then a
+// where the primes below 2^16 stop covering every value, short and long
+// past it, around 2^46, where those below 2^23 stop, and up to 2^62; then a
 // branch of order 9 whose values pass 2^32, listed with the sieve and without.
 #include <gtest/gtest.h>
 
@@ -21,21 +22,56 @@ namespace egyptiens {
 namespace {
 
 TEST(Crible, LesPetitsPremiersDeChaqueValeur) {
-  const std::pair<std::uint64_t, std::uint64_t> blocs[] = {
-      {1, 1},
-      {1, 4096},
-      {2, 2},
-      {720720 - 100, 720720},
-      {999900, 1000000},
-      {(std::uint64_t{1} << 32) - Crible::bloc, (std::uint64_t{1} << 32) - 1},
-      {4294901760, 4294901761},
-      // Past 2^32, where what is left may be a product of primes above 2^16.
-      {std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 999},
-      {10650056000000, 10650056000000 + Crible::bloc - 1},
-      {(std::uint64_t{1} << 62) - 1000, (std::uint64_t{1} << 62) - 1}};
+  struct Bloc {
+    std::uint64_t bas, haut;
+    bool long_;  // sieved on past 2^16
+  };
+  constexpr std::uint64_t a_2_32 = std::uint64_t{1} << 32;
+  // p² for a prime p past 2^22: the primes a long block needs change there.
+  const std::uint64_t p = n_nextprime(1 << 22, 1), p2 = p * p;
+  const Bloc blocs[] = {
+      {1, 1, false},
+      {1, 4096, false},
+      {2, 2, false},
+      {720720 - 100, 720720, false},
+      {999900, 1000000, false},
+      {a_2_32 - Crible::bloc, a_2_32 - 1, false},
+      {4294901760, 4294901761, false},
+      // Past 2^32: a short block leaves products of primes above 2^16; a
+      // long one is sieved up to √haut, or to 2^23 past 2^46.
+      {a_2_32, a_2_32 + Crible::bloc_long - 2, false},
+      {a_2_32, a_2_32 + Crible::bloc_long - 1, true},
+      {10650056000000, 10650056000000 + Crible::bloc - 1, true},
+      // Blocks below the last one, as the walk takes them, whose residues
+      // follow from its: next to it, one below (a step of 2), then around
+      // p², where p is needed, then not, then again.
+      {10650056000000 - Crible::bloc, 10650056000000 - 1, true},
+      {10650056000000 - 2 * Crible::bloc - 1, 10650056000000 - Crible::bloc - 2, true},
+      {p2, p2 + Crible::bloc - 1, true},
+      {p2 - 1100, p2 - 1100 + Crible::bloc_long - 1, true},
+      {p2 - 1200, p2 - 1200 + Crible::bloc - 1, true},
+      {(std::uint64_t{1} << 46) - Crible::bloc, (std::uint64_t{1} << 46) - 1, true},
+      {(std::uint64_t{1} << 46), (std::uint64_t{1} << 46) + Crible::bloc - 1, true},
+      {(std::uint64_t{1} << 62) - 1000, (std::uint64_t{1} << 62) - 1, false},
+      {(std::uint64_t{1} << 62) - Crible::bloc, (std::uint64_t{1} << 62) - 1, true}};
   Crible crible;
-  for (const auto& [bas, haut] : blocs) {
+  for (const auto& [bas, haut, long_] : blocs) {
     crible.cribler(bas, haut);
+    // Every prime below the bound is sieved: the first prime past √haut, or
+    // where the primes sieved stop, 2^16 or 2^23.
+    const std::uint64_t borne = crible.borne();
+    const std::uint64_t fin = long_ ? Crible::premiers_jusqua : std::uint64_t{1} << 16;
+    const auto carre = [](std::uint64_t v) { return v * v; };
+    const auto precedent = [](std::uint64_t v) {
+      while (!n_is_prime(--v)) {}
+      return v;
+    };
+    if (haut >= carre(fin))
+      EXPECT_EQ(borne, fin) << bas;
+    else
+      EXPECT_TRUE(borne == fin || (n_is_prime(borne) && carre(borne) > haut &&
+                                   (borne == 2 || carre(precedent(borne)) <= haut)))
+          << bas << ": " << borne;
     for (std::uint64_t x = bas; x <= haut; ++x) {
       ASSERT_TRUE(crible.couvre(x));
       n_factor_t f;
@@ -44,19 +80,19 @@ TEST(Crible, LesPetitsPremiersDeChaqueValeur) {
       std::vector<std::pair<std::uint64_t, unsigned>> attendus;
       std::uint64_t reste = x;
       for (slong j = 0; j < f.num; ++j) {
-        if (f.p[j] >= (1u << 16) || f.p[j] * f.p[j] > haut) continue;
+        if (f.p[j] >= borne) continue;
         attendus.emplace_back(f.p[j], f.exp[j]);
         for (int e = 0; e < f.exp[j]; ++e) reste /= f.p[j];
       }
       std::sort(attendus.begin(), attendus.end());
       unsigned nombre;
-      const std::uint16_t* premiers = crible.premiers(x, nombre);
+      const std::uint32_t* premiers = crible.premiers(x, nombre);
       const std::uint8_t* exposants = crible.exposants(x);
       std::vector<std::pair<std::uint64_t, unsigned>> obtenus;
       for (unsigned j = 0; j < nombre; ++j) obtenus.emplace_back(premiers[j], exposants[j]);
       ASSERT_EQ(obtenus, attendus) << x << " in [" << bas << ", " << haut << "]";
       EXPECT_EQ(crible.reste(x), reste) << x;
-      if (haut >> 32 == 0) {
+      if (reste < borne * borne) {
         EXPECT_TRUE(reste == 1 || n_is_prime(reste)) << x;
       }
     }

@@ -138,9 +138,12 @@ TEST(Factorisation, ParLeCribleAuDelaDe2Puissance32) {
     fmpz_divexact(v.get(), v.get(), g.get());
     Factorisation connus, f;
     ASSERT_TRUE(facteurs.factoriser(q, connus, true));
-    crible.cribler(c.x - 100, c.x);
-    facteurs.factoriser_par(v, connus, c.x, crible, f);
-    EXPECT_EQ(en_table(f), par_flint(v)) << c.q << " " << c.x;
+    // A short block, sieved to 2^16; a long one, to √x or 2^23.
+    for (const std::uint64_t longueur : {std::uint64_t{100}, Crible::bloc}) {
+      crible.cribler(c.x - longueur + 1, c.x);
+      facteurs.factoriser_par(v, connus, c.x, crible, f);
+      EXPECT_EQ(en_table(f), par_flint(v)) << c.q << " " << c.x << " in a block of " << longueur;
+    }
   }
 }
 

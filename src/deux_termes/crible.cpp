@@ -1,8 +1,12 @@
-// The primes below 2^16 are sieved once for the process: FLINT's table of
-// primes is kept per thread and freed with the thread's caches, which the
-// parallel search frees at the end of every task.
+// The primes are sieved once for the process, those from 2^16 to 2^23 only
+// when a long block past 2^32 first wants them: FLINT's table of primes is
+// kept per thread and freed with the thread's caches, which the parallel
+// search frees at the end of every task.
 #include "deux_termes/crible.hpp"
 
+#include <flint/ulong_extras.h>
+
+#include <algorithm>
 #include <array>
 
 #include "deux_termes/divisibilite.hpp"
@@ -28,6 +32,23 @@ const std::array<std::uint16_t, premiers_sous_2_16>& petits_premiers() {
   return table;
 }
 
+// The primes from 2^16 to 2^23 (557 000 of them, 2.2 MB), from the odd
+// numbers' composites marked by the primes below 2^12.
+const std::vector<std::uint32_t>& grands_premiers() {
+  static const std::vector<std::uint32_t> table = [] {
+    constexpr std::uint32_t fin = Crible::premiers_jusqua;
+    std::vector<bool> compose(fin / 2, false);  // 2i + 1
+    for (std::uint32_t p = 3; p * p < fin; p += 2)
+      if (!compose[p / 2])
+        for (std::uint32_t m = p * p; m < fin; m += 2 * p) compose[m / 2] = true;
+    std::vector<std::uint32_t> t;
+    for (std::uint32_t i = (1u << 16) / 2; i < fin / 2; ++i)
+      if (!compose[i]) t.push_back(2 * i + 1);
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
@@ -39,19 +60,55 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
   exposants_.resize(taille * premiers_au_plus);
   restes_.resize(taille);
   for (std::size_t i = 0; i < taille; ++i) restes_[i] = bas + i;
+  const auto noter = [this](std::size_t i, std::uint64_t p, unsigned e) {
+    const std::size_t place = i * premiers_au_plus + nombres_[i]++;
+    premiers_[place] = static_cast<std::uint32_t>(p);
+    exposants_[place] = static_cast<std::uint8_t>(e);
+  };
+  borne_ = std::uint64_t{1} << 16;
   for (const std::uint64_t p : petits_premiers()) {
-    if (p * p > haut) break;  // only below 2^32
+    if (p * p > haut) {  // only below 2^32
+      borne_ = p;
+      return;
+    }
     // One test of divisibility by p for the whole block.
     const Multiple multiple(p);
     for (std::uint64_t m = (bas + p - 1) / p * p; m <= haut; m += p) {
       const std::size_t i = static_cast<std::size_t>(m - bas);
       std::uint64_t reste = multiple.quotient(restes_[i]);
-      const auto e = static_cast<std::uint8_t>(1 + multiple.retirer(reste));
+      const unsigned e = 1 + multiple.retirer(reste);
       restes_[i] = reste;
-      const std::size_t place = i * premiers_au_plus + nombres_[i]++;
-      premiers_[place] = static_cast<std::uint16_t>(p);
-      exposants_[place] = e;
+      noter(i, p, e);
     }
+  }
+  if (taille < bloc_long) return;
+  // The primes up to √haut, each with bas modulo it: from the previous
+  // block's when this one starts less than 2^16 below it, as the walk's
+  // next block does, without a division; afresh otherwise.
+  const std::vector<std::uint32_t>& grands = grands_premiers();
+  const auto k = static_cast<std::size_t>(std::upper_bound(grands.begin(), grands.end(), n_sqrt(haut)) - grands.begin());
+  borne_ = k < grands.size() ? grands[k] : premiers_jusqua;
+  const std::uint64_t recul = bas_residus_ - bas;
+  const bool a_la_suite = k <= residus_.size() && bas <= bas_residus_ && recul < (1u << 16);
+  residus_.resize(k);  // those past k, left behind, would go stale
+  bas_residus_ = bas;
+  for (std::size_t j = 0; j < k; ++j) {
+    const std::uint32_t p = grands[j];
+    std::uint32_t r;
+    if (a_la_suite) {
+      r = residus_[j];
+      r = r >= recul ? r - static_cast<std::uint32_t>(recul) : r + p - static_cast<std::uint32_t>(recul);
+    } else {
+      r = static_cast<std::uint32_t>(bas % p);
+    }
+    residus_[j] = r;
+    // p passes the block's length: one multiple at most.
+    const std::uint64_t i = r == 0 ? 0 : p - r;
+    if (i >= taille) continue;
+    std::uint64_t& reste = restes_[static_cast<std::size_t>(i)];
+    unsigned e = 0;
+    for (; reste % p == 0; ++e) reste /= p;
+    noter(static_cast<std::size_t>(i), p, e);
   }
 }
 

@@ -1,8 +1,9 @@
 // The small primes of consecutive values with their exponents, sieved a block
 // at a time: the level above the two-term solver runs over such values, and
 // the denominator of each new remainder takes its new primes from them.
-// Below 2^32 that is all of them but one; beyond, what is left has no prime
-// below 2^16, which makes it cheap to split.
+// Below 2^32 that is all of them but one; beyond, a long block is sieved on
+// up to √haut, or 2^23 past 2^46, and what is left is again 1 or a prime, or
+// else has no prime below the bound, which makes it cheap to split.
 #pragma once
 
 #include <cstddef>
@@ -13,20 +14,24 @@ namespace egyptiens {
 
 class Crible {
  public:
-  // The primes sieved are those below 2^16, in 16 bits; a value below 2^64
-  // has at most 15 distinct ones.
+  // A value below 2^64 has at most 15 distinct primes.
   static constexpr unsigned premiers_au_plus = 15;
   // Values per block: a few per cent of the cost of factoring each, and
   // little lost when the unit that runs over them is cut.
   static constexpr std::uint64_t bloc = 4096;
+  // Past 2^32 a block this long or longer is also sieved by the primes from
+  // 2^16 up to √haut and below 2^23: a division each for the block, which
+  // such a block repays by leaving no product of two primes to split
+  // (Pollard–Brent, 22 us on 44 bits).
+  static constexpr std::uint64_t bloc_long = 1024;
+  static constexpr std::uint64_t premiers_jusqua = std::uint64_t{1} << 23;
 
   // Sieves [bas, haut], with 1 <= bas <= haut < 2^63 and haut − bas < bloc.
   void cribler(std::uint64_t bas, std::uint64_t haut);
   bool couvre(std::uint64_t x) const { return x >= bas_ && x <= haut_; }
 
-  // The distinct primes of x below 2^16 and up to √haut, x covered, and
-  // their exponents.
-  const std::uint16_t* premiers(std::uint64_t x, unsigned& nombre) const {
+  // The distinct primes of x below borne(), x covered, and their exponents.
+  const std::uint32_t* premiers(std::uint64_t x, unsigned& nombre) const {
     const std::size_t i = static_cast<std::size_t>(x - bas_);
     nombre = nombres_[i];
     return &premiers_[i * premiers_au_plus];
@@ -34,16 +39,22 @@ class Crible {
   const std::uint8_t* exposants(std::uint64_t x) const {
     return &exposants_[static_cast<std::size_t>(x - bas_) * premiers_au_plus];
   }
-  // What is left of x once they are divided out: 1 or a prime, or past 2^32
-  // maybe a product of two or three primes above 2^16.
+  // What is left of x once they are divided out: no prime below borne(), so
+  // 1 or a prime when below borne()², maybe a product of primes otherwise.
   std::uint64_t reste(std::uint64_t x) const { return restes_[static_cast<std::size_t>(x - bas_)]; }
+  // Every prime below it is divided out of the block's values: 2^16 at
+  // least, or a prime past √haut; at most 2^23.
+  std::uint64_t borne() const { return borne_; }
 
  private:
-  std::uint64_t bas_ = 1, haut_ = 0;
+  std::uint64_t bas_ = 1, haut_ = 0, borne_ = 2;
   std::vector<std::uint8_t> nombres_;
-  std::vector<std::uint16_t> premiers_;
+  std::vector<std::uint32_t> premiers_;
   std::vector<std::uint8_t> exposants_;
   std::vector<std::uint64_t> restes_;
+  // Past 2^16, each prime's residue of bas_residus_, the last long block's bas.
+  std::vector<std::uint32_t> residus_;
+  std::uint64_t bas_residus_ = 0;
 };
 
 }  // namespace egyptiens

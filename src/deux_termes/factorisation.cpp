@@ -109,13 +109,13 @@ void Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
   // x's primes: the sieve's, then those of what they leave of x.
   ulong premiers_x[premiers_x_au_plus], exposants_x[premiers_x_au_plus];
   unsigned nombre;
-  const std::uint16_t* premiers = crible.premiers(x, nombre);
+  const std::uint32_t* premiers = crible.premiers(x, nombre);
   const std::uint8_t* exposants = crible.exposants(x);
   for (unsigned j = 0; j < nombre; ++j) {
     premiers_x[j] = premiers[j];
     exposants_x[j] = exposants[j];
   }
-  nombre = eclater(crible.reste(x), premiers_x, exposants_x, nombre);
+  nombre = eclater(crible.reste(x), crible.borne(), premiers_x, exposants_x, nombre);
   // v = q·x/g with g made of primes of both: a known prime that does not
   // divide x keeps its exponent in q, one that does is divided out of v,
   // and a prime of x alone keeps its exponent in x.
@@ -148,11 +148,11 @@ void Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
     if (exposants_x[i] > 0) f.ajouter(premiers_x[i], exposants_x[i]);
 }
 
-// Appends the primes of r, which has none below 2^16, to the n of premiers:
-// r below 2^32 is 1 or a prime; beyond, a prime or split by Pollard–Brent,
-// which takes a fifth of n_factor's time on such numbers (its trial division
-// finds nothing there), n_factor when it fails.
-unsigned Factoriseur::eclater(ulong r, ulong* premiers, ulong* exposants, unsigned n) {
+// Appends the primes of r, which has none below `borne`, to the n of
+// premiers: r below borne² is 1 or a prime; beyond, a prime or split by
+// Pollard–Brent, which takes a fifth of n_factor's time on such numbers (its
+// trial division finds nothing there), n_factor when it fails.
+unsigned Factoriseur::eclater(ulong r, ulong borne, ulong* premiers, ulong* exposants, unsigned n) {
   const auto ajouter = [&](ulong p, ulong e) {
     unsigned i = 0;
     while (i < n && premiers[i] != p) ++i;
@@ -163,14 +163,14 @@ unsigned Factoriseur::eclater(ulong r, ulong* premiers, ulong* exposants, unsign
     exposants[i] += e;
   };
   if (r == 1) return n;
-  if (r >> 32 == 0 || n_is_prime(r)) {
+  if (r < borne * borne || n_is_prime(r)) {
     ajouter(r, 1);
     return n;
   }
   ulong d = 0;
   if (n_factor_pollard_brent(&d, alea_, r, 4, 4096) && d > 1 && d < r) {
-    n = eclater(d, premiers, exposants, n);
-    return eclater(r / d, premiers, exposants, n);
+    n = eclater(d, borne, premiers, exposants, n);
+    return eclater(r / d, borne, premiers, exposants, n);
   }
   n_factor_init(&mot_);
   n_factor(&mot_, r, 1);

@@ -97,9 +97,9 @@ class Factoriseur {
   bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
   // v a word: f := the primes of `connus` in v; returns the part left.
   static ulong diviser_par(ulong v, const Factorisation& connus, Factorisation& f);
-  // x's primes: the sieve's, and at most three above 2^16.
+  // x's primes: the sieve's, and at most three past its bound.
   static constexpr unsigned premiers_x_au_plus = Crible::premiers_au_plus + 3;
-  unsigned eclater(ulong r, ulong* premiers, ulong* exposants, unsigned n);
+  unsigned eclater(ulong r, ulong borne, ulong* premiers, ulong* exposants, unsigned n);
   void ajouter_mot(ulong c, Factorisation& f);
 
   Entier reste_;
