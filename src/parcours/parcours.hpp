@@ -39,13 +39,12 @@ constexpr unsigned passes_par_controle = 256;
 // What a node costs in the measure of work the estimate of the work left
 // counts in, per method: one pass for a node above level n − 2 or a two-term
 // problem on machine words, this many for a two-term problem past them
-// (bench_sondes, one core: 1.05 to 1.28 us a pass under x1 = 3, 4, 5 of 1/1
-// in order 9, 11.7 us a problem under 2, 3, 7, 43, 1807, 3263443, 4 to 20 us
-// across whole levels of five such branches, their windows met in the
-// middle on two words). The
-// probes (parcours/sonde) weigh the values of level n − 2 alike; a method
-// that settles three terms at once would set its own cost here and there.
-constexpr std::uint64_t passes_par_probleme_grand = 10;
+// (bench_sondes sous, one core: 1.0 to 1.4 us a pass under x1 = 3, 4, 5 of
+// 1/1 in order 9, which pose none in 5 s; 4.4, 7.8 and 13.6 us a problem
+// under 2, 3, 7, 47, 395, 779731 and 2, 3, 7, 43, 1807, 3263443 or 3263447,
+// their windows met in the middle on two words, their values sieved to
+// their square roots). The
+constexpr std::uint64_t passes_par_probleme_grand = 7;
 
 // The largest value of level n − 2 that runs on words below the remainder
 // p/q of the level above, both words: p·x and 2·q·x within COEFF_MAX keep
