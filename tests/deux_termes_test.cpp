@@ -240,8 +240,9 @@ std::vector<std::string> par_morceaux(const Entier& p, const Entier& q, const En
 }
 
 // Past 2^62, where the deep branches of order 9 leave their remainders: the
-// divisors of a window and the trial of a range on two words, against the
-// walk of the divisors on fmpz (tested against the brute listing above).
+// divisors of a window on two words, walked or met in the middle, and the
+// trial of a range on two words, against the walk of the divisors on fmpz
+// (tested against the brute listing above).
 // p/q = 1/Q − 1/x with Q = 3263442·3263443, the remainder under 2, 3, 7, 43,
 // 1807, 3263443, for x near Q (wide windows, tens of thousands of pairs),
 // x = 2Q + 1, and x near 3Q, where the range is short and is tried.
@@ -267,8 +268,8 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
           const unsigned z = parite == 0 ? 1 : 2;
           const auto reference =
               solutions(p, q, bas, haut, d, z, f, Reglage{.strategie = Strategie::diviseurs, .grands = true});
-          for (const Reglage r : {Reglage{.strategie = Strategie::diviseurs}, Reglage{.strategie = Strategie::rencontre},
-                                  Reglage{}, Reglage{.grands = true}})
+          for (const Reglage r : {Reglage{.strategie = Strategie::diviseurs},
+                                  Reglage{.strategie = Strategie::rencontre}, Reglage{}, Reglage{.grands = true}})
             EXPECT_EQ(solutions(p, q, bas, haut, d, z, f, r), reference)
                 << cas << ", Type " << type << ", parity " << parite << ", maximum " << avec_maximum << ", strategy "
                 << static_cast<int>(r.strategie) << (r.grands ? " on fmpz" : "");

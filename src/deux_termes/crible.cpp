@@ -67,7 +67,7 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
   };
   borne_ = std::uint64_t{1} << 16;
   for (const std::uint64_t p : petits_premiers()) {
-    if (p * p > haut) {  // only below 2^32
+    if (p * p > haut) {  // below 2^32: what is left is 1 or a prime
       borne_ = p;
       return;
     }
@@ -86,7 +86,8 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
   // block's when this one starts less than 2^16 below it, as the walk's
   // next block does, without a division; afresh otherwise.
   const std::vector<std::uint32_t>& grands = grands_premiers();
-  const auto k = static_cast<std::size_t>(std::upper_bound(grands.begin(), grands.end(), n_sqrt(haut)) - grands.begin());
+  const auto k =
+      static_cast<std::size_t>(std::upper_bound(grands.begin(), grands.end(), n_sqrt(haut)) - grands.begin());
   borne_ = k < grands.size() ? grands[k] : premiers_jusqua;
   const std::uint64_t recul = bas_residus_ - bas;
   const bool a_la_suite = k <= residus_.size() && bas <= bas_residus_ && recul < (1u << 16);

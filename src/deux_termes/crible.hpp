@@ -20,9 +20,10 @@ class Crible {
   // little lost when the unit that runs over them is cut.
   static constexpr std::uint64_t bloc = 4096;
   // Past 2^32 a block this long or longer is also sieved by the primes from
-  // 2^16 up to √haut and below 2^23: a division each for the block, which
-  // such a block repays by leaving no product of two primes to split
-  // (Pollard–Brent, 22 us on 44 bits).
+  // 2^16 up to √haut and below 2^23: a step each for the block (a division
+  // when it does not follow the one before), which such a block repays by
+  // leaving no product of two primes to split (Pollard–Brent, 22 us on 44
+  // bits).
   static constexpr std::uint64_t bloc_long = 1024;
   static constexpr std::uint64_t premiers_jusqua = std::uint64_t{1} << 23;
 

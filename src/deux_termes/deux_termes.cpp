@@ -32,6 +32,8 @@ constexpr std::uint64_t rencontre_tau_min = 64;
 // Its cost: each of its steps, and the setting up.
 constexpr std::uint64_t cout_rencontre = 12;
 constexpr std::uint64_t cout_rencontre_appel = 1000;
+// On two words its matches are held until sorted: about this many at most,
+// as many as a piece of the walk holds.
 constexpr std::uint64_t rencontre_en_attente = 1 << 21;
 
 // a·b, or the largest u64 when that overflows.
@@ -117,8 +119,8 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
   const u64 p = mot_ ? probleme_.p : en_mots ? grands_.p_mot() : 0;
   const bool rencontre = reglage_.strategie == Strategie::rencontre ||
                          (reglage_.strategie == Strategie::choix && p >= rencontre_p_min && tau_ >= rencontre_tau_min);
-  // On two words the matches, about τ/(2p), are held until sorted and may
-  // pass what the walk holds at a time: that window is walked in pieces.
+  // On two words the matches, about τ/(2p), may pass what the walk holds at
+  // a time: that window is walked in pieces.
   par_rencontre_ = rencontre && (mot_ || (en_mots && tau_ / (2 * p) <= rencontre_en_attente));
   const u64 pas_rencontre = par_rencontre_ ? rencontre_.repartir(f) : 0;
   if (pas_rencontre == 0) par_rencontre_ = false;
@@ -156,10 +158,10 @@ bool DeuxTermes::trouver(const Factorisation* f, Entier& a, Entier& b, Receveur&
   sortie_.b = &b;
   sortie_.receveur = &receveur;
   const bool diviseurs = f != nullptr && reglage_.strategie != Strategie::essais && diviseurs_moins_chers(*f);
-  if (!mot_)
-    return diviseurs ? grands_.diviseurs(*f, par_rencontre_ ? &rencontre_ : nullptr, sortie_) : grands_.essayer(f, sortie_);
+  Rencontre* const rencontre = par_rencontre_ ? &rencontre_ : nullptr;
+  if (!mot_) return diviseurs ? grands_.diviseurs(*f, rencontre, sortie_) : grands_.essayer(f, sortie_);
   if (!diviseurs) return essayer(probleme_, sortie_);
-  return fenetre_.trouver(probleme_, *f, tau_, par_rencontre_ ? &rencontre_ : nullptr, sortie_);
+  return fenetre_.trouver(probleme_, *f, tau_, rencontre, sortie_);
 }
 
 }  // namespace egyptiens

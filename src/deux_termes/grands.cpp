@@ -350,9 +350,11 @@ bool Grands::en_deux_mots(const Entier& haut) const {
 // window are below 2^125, so they and their partial products stay in two
 // words, and only the pairs found go through fmpz. The remainders past 2^62
 // that the deep branches of the large orders leave spend most of their time
-// here. A window with more divisors than par_morceau_ is listed from the top
-// down in pieces [haut/2^e, haut], e narrowed while a piece overflows and
-// widened while pieces come out small, with a question between two.
+// here. Met in the middle (`rencontre`), the window's divisors with
+// u ≡ −q (mod p) come out at once; walked, a window with more divisors than
+// par_morceau_ is listed from the top down in pieces [haut/2^e, haut], e
+// narrowed while a piece overflows and widened while pieces come out small,
+// with a question between two.
 bool Grands::diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   const u128 bas = bas_.signe() > 0 ? lire_mot(bas_) : 0;

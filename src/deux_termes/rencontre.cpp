@@ -81,7 +81,8 @@ u64 Rencontre::repartir(const Factorisation& f) {
     const std::size_t j = ordre[i];
     u64 puissance = 1;  // the prime's power in q
     bool deborde = false;
-    for (unsigned e = 0; e < puissances_[j] / 2; ++e) deborde |= __builtin_mul_overflow(puissance, premiers_[j], &puissance);
+    for (unsigned e = 0; e < puissances_[j] / 2; ++e)
+      deborde |= __builtin_mul_overflow(puissance, premiers_[j], &puissance);
     u64 q_a, q_b;
     const bool dans_a = !deborde && !__builtin_mul_overflow(q_a_, puissance, &q_a);
     const bool dans_b = !deborde && !__builtin_mul_overflow(q_b_, puissance, &q_b);

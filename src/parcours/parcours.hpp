@@ -43,7 +43,9 @@ constexpr unsigned passes_par_controle = 256;
 // 1/1 in order 9, which pose none in 5 s; 4.4, 7.8 and 13.6 us a problem
 // under 2, 3, 7, 47, 395, 779731 and 2, 3, 7, 43, 1807, 3263443 or 3263447,
 // their windows met in the middle on two words, their values sieved to
-// their square roots). The
+// their square roots). The probes (parcours/sonde) weigh the values of level
+// n − 2 alike; a method that settles three terms at once would set its own
+// cost here and there.
 constexpr std::uint64_t passes_par_probleme_grand = 7;
 
 // The largest value of level n − 2 that runs on words below the remainder
