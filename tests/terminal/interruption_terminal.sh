@@ -13,8 +13,12 @@
 source "$(dirname "$0")/commun.sh"
 binaire=$(realpath "$1")
 
-# The status line shown, or nothing.
-ligne_etat() { ecran | grep -E '^  \.\.\. recherche : [0-9]+ developpements, [0-9]+ s, ordre 8, x1 = [0-9]+ \(de 8 a 2\)$' || true; }
+# The status line shown, or nothing; once the estimate is stable, which may
+# come before the second line on a slow machine, it ends with the part done
+# and the time left.
+ligne_etat() {
+  ecran | grep -E '^  \.\.\. recherche : [0-9]+ developpements, [0-9]+ s, ordre 8, x1 = [0-9]+ \(de 8 a 2\)(, [0-9]+\.[0-9] % de l.ordre(, reste .+)?)?$' || true
+}
 
 # Waits for a status line other than $1.
 attendre_ligne_etat() {
