@@ -121,7 +121,7 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
                          (reglage_.strategie == Strategie::choix && p >= rencontre_p_min && tau_ >= rencontre_tau_min);
   // On two words the matches, about τ/(2p), may pass what the walk holds at
   // a time: that window is walked in pieces.
-  par_rencontre_ = rencontre && (mot_ || (en_mots && tau_ / (2 * p) <= rencontre_en_attente));
+  par_rencontre_ = rencontre && en_mots && (mot_ || tau_ / (2 * p) <= rencontre_en_attente);
   const u64 pas_rencontre = par_rencontre_ ? rencontre_.repartir(f) : 0;
   if (pas_rencontre == 0) par_rencontre_ = false;
   if (reglage_.strategie != Strategie::choix) return true;

@@ -35,6 +35,10 @@ std::uint64_t Grands::poser(const Entier& p, const Entier& q, const Entier& Min,
   max_ = &Max;
   if (elagage) etroit();
   if (Max < *min_) return 0;
+  // The top of the window, p·Max − q: the choice of a method and both
+  // methods read it.
+  fmpz_mul(haut_.get(), p.get(), Max.get());
+  haut_ -= q;
   fmpz_sub(t_.get(), Max.get(), min_->get());
   fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
   return fmpz_cmp_ui(t_.get(), ~std::uint64_t{0} - 1) >= 0 ? ~std::uint64_t{0} : fmpz_get_ui(t_.get()) + 1;
@@ -74,11 +78,9 @@ bool Grands::convient() {
 
 bool Grands::essayer(const Factorisation* f, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
-  if (f != nullptr && mots_ && p.est_mot() && fmpz_bits(q.get()) <= 125) {
-    fmpz_mul(s_.get(), p.get(), max_->get());
-    s_ -= q;
-    if (s_.signe() > 0 && fmpz_bits(s_.get()) <= 126) return essayer_mot(*f, sortie);
-  }
+  if (f != nullptr && mots_ && p.est_mot() && fmpz_bits(q.get()) <= 125 && haut_.signe() > 0 &&
+      fmpz_bits(haut_.get()) <= 126)
+    return essayer_mot(*f, sortie);
   fmpz_mul(q2_.get(), q.get(), q.get());
   a_ = *max_;
   for (std::uint64_t avant_question = sortie.questions + 1;;) {
@@ -275,8 +277,6 @@ bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sor
   fmpz_mul(q2_.get(), q.get(), q.get());
   fmpz_mul(bas_.get(), p.get(), min_->get());
   bas_ -= q;
-  fmpz_mul(haut_.get(), p.get(), max_->get());
-  haut_ -= q;
   if (d.M != 0) {
     fmpz_mul(t_.get(), p.get(), d.M.get());
     t_ -= q;
@@ -335,11 +335,7 @@ bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sor
 }
 
 
-bool Grands::fenetre_en_mots() {
-  fmpz_mul(t_.get(), p_->get(), max_->get());
-  t_ -= *q_;
-  return en_deux_mots(t_);
-}
+bool Grands::fenetre_en_mots() const { return en_deux_mots(haut_); }
 
 // The window's divisors up to haut, q and p within two words.
 bool Grands::en_deux_mots(const Entier& haut) const {
@@ -359,13 +355,13 @@ bool Grands::diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Sortie&
   const Entier &p = *p_, &q = *q_;
   const u128 bas = bas_.signe() > 0 ? lire_mot(bas_) : 0;
   u128 haut = lire_mot(haut_);
-  const u128 pm = p.mot(), qm = lire_mot(q);
-  const bool max_pair = max_->est_pair();
   if (rencontre) {
     diviseurs_mot_.clear();
     rencontre->trouver(p.mot(), bas, haut, diviseurs_mot_);
     return emettre_mot(sortie);
   }
+  const u128 pm = p.mot(), qm = lire_mot(q);
+  const bool max_pair = max_->est_pair();
   preparer_mot(f);
   double etendue = 0;  // bits below haut of the piece; 0 for all the window
   for (bool premier = true;;) {

@@ -38,7 +38,7 @@ class Grands {
   // Whether diviseurs takes the window of the posed problem on two words,
   // walked in pieces or met in the middle: then no count of divisors is too
   // large for it.
-  bool fenetre_en_mots();
+  bool fenetre_en_mots() const;
   // p, when the window is on two words.
   u64 p_mot() const { return p_->mot(); }
 
