@@ -1,13 +1,13 @@
-// The primes are sieved once for the process, those from 2^16 to 2^23 only
-// when a long block past 2^32 first wants them: FLINT's table of primes is
-// kept per thread and freed with the thread's caches, which the parallel
-// search frees at the end of every task.
+// The primes are listed once for the process, those from 2^16 to 2^23 only
+// when a long block past 2^32 first wants them, into tables of its own:
+// FLINT's table of primes is kept per thread and freed with the thread's
+// caches, which the parallel search frees at the end of every task.
 #include "deux_termes/crible.hpp"
 
 #include <flint/ulong_extras.h>
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include "deux_termes/divisibilite.hpp"
 
@@ -15,37 +15,27 @@ namespace egyptiens {
 
 namespace {
 
-constexpr unsigned premiers_sous_2_16 = 6542;
+// The primes in [debut, fin), from FLINT's iterator, copied into a table of
+// the process's own.
+template <class T>
+std::vector<T> premiers_entre(std::uint32_t debut, std::uint32_t fin) {
+  std::vector<T> t;
+  n_primes_t suite;
+  n_primes_init(suite);
+  n_primes_jump_after(suite, debut - 1);
+  for (ulong p = n_primes_next(suite); p < fin; p = n_primes_next(suite)) t.push_back(static_cast<T>(p));
+  n_primes_clear(suite);
+  return t;
+}
 
-const std::array<std::uint16_t, premiers_sous_2_16>& petits_premiers() {
-  static const std::array<std::uint16_t, premiers_sous_2_16> table = [] {
-    std::array<std::uint16_t, premiers_sous_2_16> t{};
-    std::vector<bool> compose(1 << 16, false);
-    unsigned n = 0;
-    for (std::uint32_t p = 2; p < (1u << 16); ++p) {
-      if (compose[p]) continue;
-      t[n++] = static_cast<std::uint16_t>(p);
-      for (std::uint32_t m = p * p; m < (1u << 16); m += p) compose[m] = true;
-    }
-    return t;
-  }();
+const std::vector<std::uint16_t>& petits_premiers() {
+  static const std::vector<std::uint16_t> table = premiers_entre<std::uint16_t>(2, 1u << 16);
   return table;
 }
 
-// The primes from 2^16 to 2^23 (557 000 of them, 2.2 MB), from the odd
-// numbers' composites marked by the primes below 2^12.
+// The primes from 2^16 to 2^23 (557 000 of them, 2.2 MB).
 const std::vector<std::uint32_t>& grands_premiers() {
-  static const std::vector<std::uint32_t> table = [] {
-    constexpr std::uint32_t fin = Crible::premiers_jusqua;
-    std::vector<bool> compose(fin / 2, false);  // 2i + 1
-    for (std::uint32_t p = 3; p * p < fin; p += 2)
-      if (!compose[p / 2])
-        for (std::uint32_t m = p * p; m < fin; m += 2 * p) compose[m / 2] = true;
-    std::vector<std::uint32_t> t;
-    for (std::uint32_t i = (1u << 16) / 2; i < fin / 2; ++i)
-      if (!compose[i]) t.push_back(2 * i + 1);
-    return t;
-  }();
+  static const std::vector<std::uint32_t> table = premiers_entre<std::uint32_t>(1u << 16, Crible::premiers_jusqua);
   return table;
 }
 
