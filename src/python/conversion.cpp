@@ -13,48 +13,59 @@ namespace {
                        std::string(py::str(py::type::handle_of(v).attr("__name__"))));
 }
 
-bool est_entier(py::handle v) { return PyLong_Check(v.ptr()) && !PyBool_Check(v.ptr()); }
-
-// An optional integer: None is 0, the field's "none".
-Entier facultatif(py::handle v, const char* nom) { return v.is_none() ? Entier() : entier_python(v, nom); }
+// A rational by the numbers.Rational protocol (Fraction, gmpy2's mpq,
+// sympy's Rational) or by numerator() and denominator() methods (Sage's).
+Entier partie_rationnelle(py::handle f, const char* partie) {
+  py::object v = f.attr(partie);
+  if (PyCallable_Check(v.ptr())) v = v();
+  return entier_python(v, "fraction");
+}
 
 void lire_fraction_python(py::handle f, Demande& d) {
   if (PyUnicode_Check(f.ptr())) {
     const std::string texte = py::str(f);
     if (!lire_fraction(texte, d.P, d.Q))
       throw py::value_error("fraction : « " + texte + " » illisible (attendu \"p/q\" ou \"p\", entiers au moins égaux à 1)");
-  } else if (est_entier(f)) {
+  } else if (PyIndex_Check(f.ptr())) {
     d.P = entier_python(f, "fraction");
     d.Q = 1;
   } else if ((PyTuple_Check(f.ptr()) || PyList_Check(f.ptr())) && py::len(f) == 2) {
     d.P = entier_python(f[py::int_(0)], "fraction");
     d.Q = entier_python(f[py::int_(1)], "fraction");
   } else if (py::hasattr(f, "numerator") && py::hasattr(f, "denominator")) {
-    d.P = entier_python(f.attr("numerator"), "fraction");
-    d.Q = entier_python(f.attr("denominator"), "fraction");
+    d.P = partie_rationnelle(f, "numerator");
+    d.Q = partie_rationnelle(f, "denominator");
   } else {
-    type_faux("fraction", "une Fraction, un entier, un couple (p, q) ou une chaîne \"p/q\"", f);
+    type_faux("fraction", "un rationnel (Fraction ou autre), un entier, un couple (p, q) ou une chaîne \"p/q\"", f);
   }
 }
 
 }  // namespace
 
 Entier entier_python(py::handle v, const char* nom) {
-  if (!est_entier(v)) type_faux(nom, "un entier", v);
+  // bool has __index__ too, but True is no count of anything.
+  if (PyBool_Check(v.ptr()) || !PyIndex_Check(v.ptr())) type_faux(nom, "un entier", v);
+  // int itself, or what __index__ makes of gmpy2's, sympy's, numpy's and Sage's integers.
+  const py::object entier = py::reinterpret_steal<py::object>(PyNumber_Index(v.ptr()));
+  if (!entier) throw py::error_already_set();
   Entier e;
   int depasse = 0;
-  const long long petit = PyLong_AsLongLongAndOverflow(v.ptr(), &depasse);
+  const long long petit = PyLong_AsLongLongAndOverflow(entier.ptr(), &depasse);
   if (depasse == 0) {
     fmpz_set_si(e.get(), petit);
     return e;
   }
-  const py::str hexa = py::reinterpret_steal<py::str>(PyNumber_ToBase(v.ptr(), 16));
+  const py::str hexa = py::reinterpret_steal<py::str>(PyNumber_ToBase(entier.ptr(), 16));
   if (!hexa) throw py::error_already_set();
   std::string texte = hexa;  // "0x..." or "-0x..."
   const bool negatif = texte[0] == '-';
   fmpz_set_str(e.get(), texte.c_str() + (negatif ? 3 : 2), 16);
   if (negatif) fmpz_neg(e.get(), e.get());
   return e;
+}
+
+Entier entier_facultatif_python(py::handle v, const char* nom) {
+  return v.is_none() ? Entier() : entier_python(v, nom);
 }
 
 py::object vers_python(const Entier& v) {
@@ -109,11 +120,11 @@ Demande demande_python(const ArgumentsPython& a) {
     if (!p) throw py::value_error("parite : \"impaire\" ou \"paire\" est attendu, pas \"" + std::string(py::str(a.parite)) + "\"");
     d.parite = *p;
   }
-  d.minimum = facultatif(a.minimum, "minimum");
-  d.maximum = facultatif(a.maximum, "maximum");
-  d.fils = facultatif(a.fils, "fils");
+  d.minimum = entier_facultatif_python(a.minimum, "minimum");
+  d.maximum = entier_facultatif_python(a.maximum, "maximum");
+  d.fils = entier_facultatif_python(a.fils, "fils");
   if (a.ordre_min) d.ordre_min = entier_python(a.ordre_min, "ordre_min");
-  if (a.ordre_max) d.ordre_max = facultatif(a.ordre_max, "ordre_max");
+  if (a.ordre_max) d.ordre_max = entier_facultatif_python(a.ordre_max, "ordre_max");
   if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_du_champ(refus->champ)) + " : " + refus->raison);
   return d;
 }

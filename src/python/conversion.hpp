@@ -23,10 +23,16 @@ struct ArgumentsPython {
   py::handle fraction, ordre, type, parite, minimum, maximum, fils, ordre_min, ordre_max;
 };
 
-// Checked by the dialogue's rules; raises on anything wrong.
+// Checked by the dialogue's rules; raises on anything wrong. The fraction is a
+// string "p/q", an integer, a pair, or a rational by numerator and
+// denominator, attributes or methods.
 Demande demande_python(const ArgumentsPython& a);
 
+// Every number Python gives goes through these: an int or anything with
+// __index__ (gmpy2, sympy, numpy, Sage), never a bool; `nom` is the argument
+// the TypeError names. The second takes None as 0, a field's "none".
 Entier entier_python(py::handle v, const char* nom);
+Entier entier_facultatif_python(py::handle v, const char* nom);
 py::object vers_python(const Entier& v);
 // The last line turned into a tuple, its denominators as values (a word, or
 // the text of a larger one) and as ints: consecutive expansions share most of

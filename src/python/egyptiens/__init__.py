@@ -6,8 +6,12 @@ ou Type 2 (x1 < ... < xn), parité des dénominateurs, minimum pour x1,
 maximum pour tous. La recherche est celle du programme egyptiens, sur tous
 les cœurs permis, hors du GIL ; Ctrl-C (KeyboardInterrupt) l'arrête.
 
-La fraction s'écrit fractions.Fraction(p, q), un entier p, un couple (p, q)
-ou une chaîne "p/q". Les arguments nommés communs :
+La fraction s'écrit comme un rationnel (fractions.Fraction(p, q), mpq de
+gmpy2, Rational de sympy ou de Sage : tout objet qui a numerator et
+denominator, attributs ou méthodes), un entier p, un couple (p, q) ou une
+chaîne "p/q". Partout où un nombre est attendu, un entier est un int ou tout
+objet qui a __index__ (les entiers de gmpy2, sympy, numpy, Sage), jamais un
+bool. Les arguments nommés communs :
 
   type     1 (par défaut) ou 2
   parite   None (indifférente), "impaire" ou "paire"
@@ -28,21 +32,29 @@ Exemple :
   3
 """
 
-from fractions import Fraction
 from itertools import chain
-from typing import Iterator, Literal, Optional, Tuple, Union
+from numbers import Rational
+from typing import Iterator, Literal, Optional, Protocol, SupportsIndex, Tuple, Union
 
 from egyptiens import _noyau
 
 __all__ = ["developpements", "compter", "plus_petit_ordre"]
 
-FractionLike = Union[Fraction, int, Tuple[int, int], str]
+
+# A rational whose parts are methods, as Sage's are.
+class RationnelParMethodes(Protocol):
+    def numerator(self) -> SupportsIndex: ...
+    def denominator(self) -> SupportsIndex: ...
+
+
+Entier = SupportsIndex
+FractionLike = Union[Rational, RationnelParMethodes, Entier, Tuple[Entier, Entier], str]
 Parite = Optional[Literal["impaire", "paire"]]
 
 
-def developpements(fraction: FractionLike, ordre: int, *, type: int = 1, parite: Parite = None,
-                   minimum: Optional[int] = None, maximum: Optional[int] = None,
-                   fils: Optional[int] = None) -> Iterator[Tuple[int, ...]]:
+def developpements(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
+                   minimum: Optional[Entier] = None, maximum: Optional[Entier] = None,
+                   fils: Optional[Entier] = None) -> Iterator[Tuple[int, ...]]:
     """Itérateur des développements de la fraction en `ordre` fractions.
 
     Chacun est un tuple d'entiers (x1, ..., xn) croissants, dans l'ordre du
@@ -57,8 +69,8 @@ def developpements(fraction: FractionLike, ordre: int, *, type: int = 1, parite:
     return chain.from_iterable(_noyau.Blocs(fraction, ordre, type, parite, minimum, maximum, fils))
 
 
-def compter(fraction: FractionLike, ordre: int, *, type: int = 1, parite: Parite = None,
-            minimum: Optional[int] = None, maximum: Optional[int] = None, fils: Optional[int] = None) -> int:
+def compter(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
+            minimum: Optional[Entier] = None, maximum: Optional[Entier] = None, fils: Optional[Entier] = None) -> int:
     """Le nombre de développements de la fraction en `ordre` fractions.
 
     Compté sans les lister, comme egyptiens --compter ; avec l'ordre 0, celui
@@ -67,9 +79,9 @@ def compter(fraction: FractionLike, ordre: int, *, type: int = 1, parite: Parite
     return _noyau.compter(fraction, ordre, type, parite, minimum, maximum, fils)
 
 
-def plus_petit_ordre(fraction: FractionLike, *, ordre_min: int = 1, ordre_max: Optional[int] = None,
-                     type: int = 1, parite: Parite = None, minimum: Optional[int] = None,
-                     maximum: Optional[int] = None, fils: Optional[int] = None) -> Optional[int]:
+def plus_petit_ordre(fraction: FractionLike, *, ordre_min: Entier = 1, ordre_max: Optional[Entier] = None,
+                     type: Entier = 1, parite: Parite = None, minimum: Optional[Entier] = None,
+                     maximum: Optional[Entier] = None, fils: Optional[Entier] = None) -> Optional[int]:
     """Le plus petit ordre qui admet un développement sous ces contraintes.
 
     Cherché de ordre_min à ordre_max (les ordres commencent à 2, comme dans
