@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace egyptiens {
 
@@ -114,6 +115,11 @@ Entier* champ_naturel(int option, Demande& d, Options& o) {
   return nullptr;
 }
 
+// "-" and a digit: a number meant, not an option.
+bool negatif(std::string_view argument) {
+  return argument.size() >= 2 && argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9';
+}
+
 int refuser_l_usage(std::ostream& erreurs, const std::string& message) {
   erreurs << "egyptiens : " << message << " (voir egyptiens --help)\n";
   return 2;
@@ -127,12 +133,29 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
   Demande demande;
   bool aide_demandee = false, version_demandee = false, premieres = false;
   std::string option_de_calcul;  // the first option that needs a fraction
+  std::vector<const char*> positionnels;
   opterr = 0;
   optind = 0;
   for (;;) {
-    const int o = getopt_long(argc, argv, ":", longues, nullptr);
+    // In order ("-"): positionals come back as 1, so that a refused argument
+    // is the one at `avant`, the program having no short option to resume.
+    const int avant = std::max(optind, 1);
+    const int o = getopt_long(argc, argv, "-:", longues, nullptr);
     if (o == -1) break;
-    if (o == '?') return refuser_l_usage(erreurs, std::string("option inconnue : ") + argv[optind - 1]);
+    if (o == 1) {
+      positionnels.push_back(optarg);
+      continue;
+    }
+    if (o == '?') {
+      const std::string_view argument = argv[avant];
+      if (!negatif(argument))
+        return refuser_l_usage(erreurs, "option inconnue : " + std::string(argument));
+      // A negative number is no option: read past the rest of its letters, it
+      // is refused where it stands.
+      while (optind == avant) getopt_long(argc, argv, "-:", longues, nullptr);
+      positionnels.push_back(argv[avant]);
+      continue;
+    }
     if (o == ':') {
       const std::string nom = nom_option(optopt);
       return refuser_l_usage(erreurs, nom + (optopt == o_reprise ? " attend un nom de fichier" : " attend une valeur"));
@@ -180,20 +203,25 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
     sortie.flush();
     return 0;
   }
-  const int positionnels = argc - optind;
-  if (positionnels > 2) return refuser_l_usage(erreurs, std::string("argument en trop : ") + argv[optind + 2]);
-  if (positionnels == 0 && !option_de_calcul.empty())
+  positionnels.insert(positionnels.end(), argv + optind, argv + argc);  // those after "--"
+  if (positionnels.size() > 2) return refuser_l_usage(erreurs, std::string("argument en trop : ") + positionnels[2]);
+  if (positionnels.empty() && !option_de_calcul.empty())
     return refuser_l_usage(erreurs, option_de_calcul + " demande une fraction P/Q");
-  if (positionnels >= 1 && !lire_fraction(argv[optind], demande.P, demande.Q))
-    return refuser_l_usage(erreurs, std::string("fraction illisible : « ") + argv[optind] +
+  if (!positionnels.empty() && !lire_fraction(positionnels[0], demande.P, demande.Q)) {
+    const std::string fraction = positionnels[0];
+    if (negatif(fraction))
+      return refuser_l_usage(erreurs, "fraction négative : « " + fraction + " » (une fraction négative n'a pas de "
+                                          "développement égyptien : attendu P/Q ou P, entiers au moins égaux à 1)");
+    return refuser_l_usage(erreurs, "fraction illisible : « " + fraction +
                                         " » (attendu P/Q ou P, entiers au moins égaux à 1)");
-  if (positionnels == 2 && !lire_naturel(argv[optind + 1], demande.n))
-    return refuser_l_usage(erreurs, std::string("ordre illisible : « ") + argv[optind + 1] +
+  }
+  if (positionnels.size() == 2 && !lire_naturel(positionnels[1], demande.n))
+    return refuser_l_usage(erreurs, std::string("ordre illisible : « ") + positionnels[1] +
                                         " » (attendu 0 ou un entier au moins égal à 2)");
   if (premieres && demande.compter) return refuser_l_usage(erreurs, "--premieres et --compter s'excluent");
   if (const auto refus = refuser(demande)) return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
   options.fils = demande.fils;
-  if (positionnels >= 1) options.demande = std::move(demande);
+  if (!positionnels.empty()) options.demande = std::move(demande);
   return std::nullopt;
 }
 
