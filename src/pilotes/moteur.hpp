@@ -4,6 +4,8 @@
 // defaults.
 #pragma once
 
+#include <cstddef>
+
 #include "deux_termes/deux_termes.hpp"
 
 namespace egyptiens {
@@ -24,6 +26,9 @@ struct Moteur {
   bool petites_unites = false;
   // Tests only: the threads stay with oneTBB after a calculation.
   bool garder_les_fils = false;
+  // What the threads may write ahead of the join, waiting for its turn: a
+  // reader that stops taking lines (a paused Python iterator) holds this much.
+  std::size_t attente_max = std::size_t{1} << 25;
   // Threads outside the process that share the units: the other ranks.
   AutresRangs* autres_rangs = nullptr;
   // Benchmarks only: when and where each unit ran.

@@ -21,7 +21,6 @@ namespace egyptiens {
 
 namespace {
 
-constexpr std::size_t octets_en_attente = std::size_t{1} << 25;
 // The buffer of lines a thread keeps from one piece to the next, at most:
 // 256 passes write megabytes at times (1/1 at order 8), which the budget
 // counts once published but not in the buffer they leave behind.
@@ -76,6 +75,7 @@ Ordonnanceur::Ordonnanceur(Calcul& k, const Moteur& moteur, FilsDeCalcul& fils_d
       reglage_(moteur.reglage),
       petites_(moteur.petites_unites),
       periode_(petites_ ? 1 : passes_par_controle),
+      attente_max_(moteur.attente_max),
       fils_(fils),
       preneurs_(fils + (autres_rangs_ ? autres_rangs_->fils() : 0)),
       n_(k.r.nn),
@@ -137,7 +137,7 @@ unsigned Ordonnanceur::morceaux() const {
 // The earliest ready unit, unless the text waiting for its turn is past its
 // budget.
 Unite* Ordonnanceur::choisir() const {
-  return prets_.empty() || octets_ > octets_en_attente ? nullptr : *prets_.begin();
+  return prets_.empty() || octets_ > attente_max_ ? nullptr : *prets_.begin();
 }
 
 void Ordonnanceur::ajouter_prete(Unite* u) {
@@ -181,7 +181,7 @@ void Ordonnanceur::travailler() {
   std::unique_lock l(m_);
   for (;;) {
     Unite* u = arret_ ? nullptr : choisir();
-    if (!u && !arret_ && en_cours_ > 0 && octets_ <= octets_en_attente) {
+    if (!u && !arret_ && en_cours_ > 0 && octets_ <= attente_max_) {
       // Running units cut themselves within a fraction of a millisecond when
       // a thread lacks work: wait for that rather than leave the thread.
       travail_.wait_for(l, std::chrono::milliseconds(2));

@@ -144,6 +144,7 @@ class Ordonnanceur final : public Preteur {
   const Reglage reglage_;
   const bool petites_;
   const unsigned periode_;
+  const std::size_t attente_max_;  // the budget of text waiting for its turn
   const unsigned fils_;
   const unsigned preneurs_;  // threads that take ready units, here and on other ranks
   const std::size_t n_;

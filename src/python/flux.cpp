@@ -3,10 +3,15 @@
 
 #include <pybind11/pybind11.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <utility>
 
 #include "machine/horloge.hpp"
+#include "machine/processeurs.hpp"
 
 namespace egyptiens {
 
@@ -17,15 +22,49 @@ namespace {
 // How often a waiting Python thread looks at its signals.
 constexpr auto regard_signaux = std::chrono::milliseconds(100);
 
+// The text the search's threads may write ahead of Python, per thread: what
+// a paused iterator holds. Enough to keep each thread's unit going (they are
+// cut at 128 KiB of lines); the program's 32 MiB would hold that much in
+// every idle iterator.
+constexpr std::size_t attente_par_fil = std::size_t{1} << 19;
+
+// The calculations alive in this process. A child of fork() made while one
+// ran inherits them without their threads, and oneTBB's state with threads
+// that are not there: any calculation of its own would wait for them forever.
+std::atomic<int> vivants{0};
+std::atomic<bool> herite{false};
+
+// In the child, at fork() (atomics only, as there).
+void noter_le_fork() {
+  if (vivants.load() > 0) herite.store(true);
+}
+[[maybe_unused]] const int fork_suivi = pthread_atfork(nullptr, nullptr, noter_le_fork);
+
 }  // namespace
 
+const char* const Flux::raison_du_fork =
+    "fork() pendant un calcul : ses fils de recherche sont restés dans le processus parent, et ni ses itérateurs "
+    "ni un nouveau calcul ne peuvent servir dans celui-ci (fermez les itérateurs avant fork(), ou créez les "
+    "processus avec multiprocessing en mode « spawn » ou « forkserver »)";
+
+bool Flux::apres_un_fork() { return herite.load(std::memory_order_relaxed); }
+
+void Flux::verifier_le_processus() {
+  if (apres_un_fork()) throw std::runtime_error(raison_du_fork);
+}
+
 Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
+  verifier_le_processus();
   demande.compter = mode == Mode::compter;
-  fil_ = std::thread([this, demande = std::move(demande)] {
+  Moteur moteur;
+  moteur.attente_max =
+      attente_par_fil * (demande.fils != 0 ? fmpz_get_ui(demande.fils.get()) : processeurs_disponibles());
+  ++vivants;
+  fil_ = std::thread([this, demande = std::move(demande), moteur] {
     Bilan b;
     std::exception_ptr e;
     try {
-      b = calculer(demande, this, this);
+      b = calculer(demande, this, this, nullptr, moteur);
     } catch (...) {
       e = std::current_exception();
     }
@@ -38,7 +77,10 @@ Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
   });
 }
 
-Flux::~Flux() { arreter(); }
+Flux::~Flux() {
+  arreter();
+  --vivants;
+}
 
 void Flux::arreter() {
   {
@@ -116,6 +158,7 @@ void Flux::rethrow_si_erreur() {
 }
 
 bool Flux::suivant(Bloc& bloc) {
+  verifier_le_processus();
   patienter([&] { return !pleins_.empty() || fini_ || arret_.load(); });
   std::unique_lock l(m_);
   if (!pleins_.empty()) {

@@ -37,6 +37,13 @@ class Flux final : public Recepteur, public Veille {
   Bilan attendre();
   // Stops the search and joins its thread; needs no GIL.
   void arreter();
+  // In a child of fork() made while a calculation ran, where every Flux is
+  // the parent's: neither waiting for its thread nor destroying it would
+  // ever end, and no new calculation can run. verifier_le_processus raises
+  // RuntimeError there, for this reason.
+  static bool apres_un_fork();
+  static void verifier_le_processus();
+  static const char* const raison_du_fork;
 
  private:
   bool recevoir(std::string_view denominateurs) override;

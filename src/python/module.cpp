@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "python/conversion.hpp"
+#include "python/developpements.hpp"
 #include "python/flux.hpp"
 
 namespace egyptiens {
@@ -21,6 +22,9 @@ namespace {
 class Blocs {
  public:
   explicit Blocs(Demande d) : flux_(std::make_unique<Flux>(std::move(d), Flux::Mode::lister)) {}
+  ~Blocs() { laisser_si_herite(); }
+  Blocs(const Blocs&) = delete;
+  Blocs& operator=(const Blocs&) = delete;
 
   py::list suivant() {
     const EnCours en_cours(*this);
@@ -52,7 +56,14 @@ class Blocs {
     Blocs& b_;
   };
 
+  // After fork(), the parent's calculation is left as the fork found it:
+  // its lock may be held by a thread that is not here.
+  void laisser_si_herite() {
+    if (Flux::apres_un_fork()) static_cast<void>(flux_.release());
+  }
+
   void terminer() {
+    laisser_si_herite();
     if (!flux_) return;
     {
       py::gil_scoped_release sans_gil;
@@ -90,6 +101,10 @@ PYBIND11_MODULE(_noyau, m) {
       .def("__iter__", [](py::object self) { return self; })
       .def("__next__", &Blocs::suivant)
       .def("close", &Blocs::fermer, "Arrête la recherche et attend la fin de ses fils.");
+
+  py::object developpements = type_developpements();
+  if (!developpements) throw py::error_already_set();
+  m.attr("Developpements") = developpements;
 
   m.def("compter", [](py::object fraction, py::object ordre, py::object type, py::object parite, py::object minimum,
                       py::object maximum, py::object fils) {

@@ -147,7 +147,7 @@ def attendre_fils(avant):
     return nombre_de_fils()
 
 
-@pytest.mark.parametrize("fin", ["break", "del"])
+@pytest.mark.parametrize("fin", ["break", "del", "close"])
 def test_les_fils_s_arretent_avec_l_iterateur(fin):
     avant = nombre_de_fils()
     if fin == "break":
@@ -160,15 +160,58 @@ def test_les_fils_s_arretent_avec_l_iterateur(fin):
         for _ in range(20000):
             next(it)
         pendant = nombre_de_fils()
+        if fin == "close":
+            it.close()
+            assert next(it, None) is None
         del it
     assert pendant > avant
     assert attendre_fils(avant) == avant
 
 
+def temps_des_autres_fils():
+    # CPU time of every thread but this one, in clock ticks.
+    total, moi = 0, threading.get_native_id()
+    for fil in os.listdir("/proc/self/task"):
+        if int(fil) != moi:
+            try:
+                with open(f"/proc/self/task/{fil}/stat") as f:
+                    champs = f.read().rsplit(")", 1)[1].split()
+            except (FileNotFoundError, ProcessLookupError):
+                continue  # a thread that has just ended
+            total += int(champs[11]) + int(champs[12])
+    return total
+
+
+def memoire_residente():
+    with open("/proc/self/status") as f:
+        return next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmRSS:"))
+
+
+def test_un_iterateur_en_pause_est_leger():
+    # Paused iterators that have gone parallel: once their threads have
+    # stopped writing ahead (their CPU time stops growing; the sleep only
+    # spaces the looks), each holds a few megabytes, not the 35 MB and more
+    # that the search's lines waiting for the reader once took.
+    egyptiens.compter(1, 6, fils=4)  # the libraries and their threads' first costs
+    avant, fils_avant = memoire_residente(), nombre_de_fils()
+    iterateurs = [egyptiens.developpements("1/1", 8, fils=4) for _ in range(3)]
+    for it in iterateurs:
+        for _ in range(20000):
+            next(it)
+    assert nombre_de_fils() > fils_avant + len(iterateurs)
+    temps, limite = temps_des_autres_fils(), time.monotonic() + 120
+    while time.monotonic() < limite:
+        time.sleep(0.2)
+        temps, avant_ = temps_des_autres_fils(), temps
+        if temps <= avant_:
+            break
+    assert (memoire_residente() - avant) / len(iterateurs) < 16 * 2**20
+
+
 def test_un_iterateur_pour_un_fil_python_a_la_fois():
     # Four threads on one iterator, as on a generator: while one waits for
-    # its block, the others get ValueError, none hangs, and no expansion
-    # comes out twice. A bound instead of a hang if a thread never returns.
+    # its block, the others get ValueError, none hangs, and every expansion
+    # comes out once. A bound instead of a hang if a thread never returns.
     it = egyptiens.developpements("1/1", 7, fils=2)
     vus, erreurs = [], []
 
@@ -185,9 +228,10 @@ def test_un_iterateur_pour_un_fil_python_a_la_fois():
     for f in fils:
         f.join(120)
     assert not any(f.is_alive() for f in fils)
-    assert all("déjà en cours" in e for e in erreurs)
-    assert len(set(vus)) == len(vus)
-    assert set(vus) <= set(egyptiens.developpements("1/1", 7))
+    # The refused threads end, and the one left, refused by nobody, takes the
+    # rest: a refusal leaves the iterator as it was for its owner.
+    assert erreurs and all("déjà en cours" in e for e in erreurs)
+    assert sorted(vus) == sorted(egyptiens.developpements("1/1", 7))
 
 
 SCRIPT_INTERROMPU = """
@@ -204,6 +248,34 @@ except KeyboardInterrupt:
     sys.stderr.write("interrompu\\n")
     sys.exit(3)
 """
+
+
+SCRIPT_FORK = """
+import os, sys, egyptiens
+it = egyptiens.developpements("1/1", 7, fils=4)
+for _ in range(20000):
+    next(it)
+pid = os.fork()
+if pid == 0:
+    for essai in (lambda: next(it), lambda: egyptiens.compter(1, 5)):
+        try:
+            essai()
+            sys.exit(1)
+        except RuntimeError as e:
+            print(str(e).split(" : ")[0], flush=True)
+    sys.exit(0)  # the interpreter's end drops the parent's iterator too
+_, statut = os.waitpid(pid, 0)
+print(os.waitstatus_to_exitcode(statut), sum(1 for _ in it) + 20000)
+"""
+
+
+def test_fork_avec_un_iterateur_vivant():
+    # The child's next() and a new calculation there raise instead of
+    # waiting for threads that stayed in the parent; the child ends; the
+    # parent's iterator goes on to its end. A bound instead of a hang.
+    r = subprocess.run([sys.executable, "-c", SCRIPT_FORK], capture_output=True, text=True, timeout=120)
+    assert (r.returncode, r.stderr) == (0, "")
+    assert r.stdout.splitlines() == ["fork() pendant un calcul"] * 2 + ["0 294314"]
 
 
 @pytest.mark.parametrize("forme", ["iterateur", "compter"])

@@ -32,9 +32,8 @@ Exemple :
   3
 """
 
-from itertools import chain
 from numbers import Rational
-from typing import Iterator, Literal, Optional, Protocol, SupportsIndex, Tuple, Union
+from typing import Literal, Optional, Protocol, SupportsIndex, Tuple, Union
 
 from egyptiens import _noyau
 
@@ -54,19 +53,23 @@ Parite = Optional[Literal["impaire", "paire"]]
 
 def developpements(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
                    minimum: Optional[Entier] = None, maximum: Optional[Entier] = None,
-                   fils: Optional[Entier] = None) -> Iterator[Tuple[int, ...]]:
+                   fils: Optional[Entier] = None) -> _noyau.Developpements:
     """Itérateur des développements de la fraction en `ordre` fractions.
 
     Chacun est un tuple d'entiers (x1, ..., xn) croissants, dans l'ordre du
     programme (egyptiens P/Q N) ; avec l'ordre 0, ceux du plus petit ordre qui
-    en admet. Ils sont produits au fur et à mesure, en mémoire bornée : sortir
-    de la boucle ou abandonner l'itérateur arrête la recherche et ses fils.
-    Comme un générateur, il sert un fil à la fois : un autre fil qui l'appelle
-    pendant ce temps reçoit ValueError. Les arguments sont vérifiés dès l'appel.
+    en admet. Ils sont produits au fur et à mesure, en mémoire bornée (un
+    itérateur en pause garde quelques mégaoctets) : sortir de la boucle,
+    abandonner l'itérateur ou appeler sa méthode close() arrête la recherche
+    et ses fils. Comme un générateur, il sert un fil à la fois : un autre fil
+    qui l'appelle pendant ce temps reçoit ValueError, et l'itérateur reste
+    intact pour le premier. Après fork(), le processus fils ne peut s'en
+    servir (RuntimeError) : les fils de la recherche sont restés dans le
+    parent. Les arguments sont vérifiés dès l'appel.
     """
-    # The search hands its expansions over a list at a time; chain walks them
-    # in C, where a generator would cost a frame per expansion.
-    return chain.from_iterable(_noyau.Blocs(fraction, ordre, type, parite, minimum, maximum, fils))
+    # The search hands its expansions over a list at a time, walked in C:
+    # a generator would cost a frame per expansion.
+    return _noyau.Developpements(_noyau.Blocs(fraction, ordre, type, parite, minimum, maximum, fils))
 
 
 def compter(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
