@@ -80,6 +80,22 @@ TEST_P(ComptesConnus, ChaqueReglageDonneLeCompte) {
   for (const auto& r : reglages) EXPECT_EQ(compter(GetParam(), r.moteur), GetParam().attendu) << r.nom;
 }
 
+// The first expansion of 2/3 in 600000 terms, all 900000, so deep that the
+// factorisation of the last remainder, made from the level above it and so
+// on up, overflowed the stack when it recursed (a crash after the first
+// 10^5 levels or so): under every setting of the fast search, one expansion
+// shown, then the end of the calculation.
+TEST(OrdreProfond, LaFactorisationDescendSansPile) {
+  for (const Reglage r : {Reglage{}, Reglage{.strategie = Strategie::diviseurs},
+                          Reglage{.strategie = Strategie::rencontre}, Reglage{.grands = true}}) {
+    std::istringstream entree("0\n600000\n2\n3\n1\n0\n0\n0\n1\n-1\n0\n");
+    std::ostringstream sortie;
+    Console console{entree, sortie};
+    EXPECT_EQ(programme(console, r), 0);
+    EXPECT_NE(sortie.str().find("\n1  :  900000  |  900000  |  "), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Publies, ComptesConnus, testing::ValuesIn(comptes),
                          [](const testing::TestParamInfo<Compte>& i) { return std::string(i.param.nom); });
 

@@ -209,8 +209,8 @@ TEST_P(Ulimit, OrdreTropGrandPourLaLimite) {
   EXPECT_TRUE(r.sortie.ends_with(GetParam().fin)) << r.sortie.substr(debut_de_la_fin);
 }
 
+// No "Pas de possibilite" after it: the orders past the limit were not searched.
 const std::string message = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n \n";
-const std::string aucune = "   Pas de possibilite dans ce cas \n \n";
 const std::string cloture = "    [1] : Nouveau calcul / [0] : Fin   ? : ";
 
 // Smallest-order mode: explanations declined, order 0, P, Q, Type 2, parity,
@@ -222,8 +222,8 @@ std::string plus_petit_ordre(const std::string& P, const std::string& minn) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Ulimit,
     ::testing::Values(SousUlimit{"ordre_donne", calcul("3000000", "1", "1", "2", "0", "0", "0"), message + cloture},
-                      SousUlimit{"ordre_minimum", plus_petit_ordre("1", "3000000"), message + aucune + cloture},
-                      SousUlimit{"plus_petit_ordre_type2", plus_petit_ordre("20", "0"), message + aucune + cloture}),
+                      SousUlimit{"ordre_minimum", plus_petit_ordre("1", "3000000"), message + cloture},
+                      SousUlimit{"plus_petit_ordre_type2", plus_petit_ordre("20", "0"), message + cloture}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // The parallel search under a tight address space: as many threads as fit,

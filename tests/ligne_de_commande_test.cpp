@@ -140,6 +140,50 @@ INSTANTIATE_TEST_SUITE_P(
         Calcul{"hors_intervalle", {"--ordre-max", "4", "--compter", "5"}, 1, "", "pas de possibilité dans ce cas"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// A calculation a limit keeps from its end is no count: nothing on standard
+// output (not "0"), status 3, and the reason, whatever the form asked. 3/4
+// has expansions of every order from 2.
+struct Limite {
+  const char* nom;
+  std::vector<std::string> arguments;
+  std::string raison;  // the end of the one line of standard error
+  std::size_t memoire = memoire_des_tests;
+};
+
+void PrintTo(const Limite& l, std::ostream* os) { *os << l.nom; }
+
+class CalculIncalculable : public ::testing::TestWithParam<Limite> {};
+
+TEST_P(CalculIncalculable, NiCompteNiAucun) {
+  const Limite& l = GetParam();
+  if (l.memoire != memoire_des_tests && !memoire_limitable) GTEST_SKIP() << "no rlimit under AddressSanitizer";
+  const Resultat r = executer("", l.arguments, l.memoire);
+  EXPECT_EQ(r.statut, 3);
+  EXPECT_EQ(r.sortie, "");
+  EXPECT_TRUE(r.erreurs.starts_with("egyptiens : ") && r.erreurs.ends_with(l.raison + "\n")) << r.erreurs;
+  EXPECT_EQ(std::count(r.erreurs.begin(), r.erreurs.end(), '\n'), 1) << r.erreurs;
+}
+
+const std::string tableaux = " est trop grand : ses tableaux ne tiennent pas en mémoire";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CalculIncalculable,
+    ::testing::Values(
+        Limite{"compte", {"--compter", "3/4", "1000000000000"}, "l'ordre 1000000000000" + tableaux},
+        Limite{"liste", {"3/4", "1000000000000"}, "l'ordre 1000000000000" + tableaux},
+        Limite{"ordre_hors_des_mots", {"--compter", "1/2", "99999999999999999999"},
+               "l'ordre 99999999999999999999" + tableaux},
+        Limite{"plus_petit_ordre_depuis", {"--compter", "--ordre-min", "1000000000000", "3/4"},
+               "l'ordre 1000000000000" + tableaux},
+        Limite{"plus_petit_ordre_liste", {"--ordre-min", "1000000000000", "3/4", "0"},
+               "l'ordre 1000000000000" + tableaux},
+        // The first order whose distinct terms from 1/2 on reach 40 is past
+        // 10^17: the search stops at the first one past the memory.
+        Limite{"plus_petit_ordre_choisi", {"--compter", "--type", "2", "--minimum", "2", "40"}, tableaux,
+               std::size_t{256} << 20},
+        Limite{"sous_une_limite", {"--compter", "1/1", "3000000"}, "l'ordre 3000000" + tableaux, std::size_t{256} << 20}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // The dialogue's solution lines, "N  :  x1  |  ...  |  xn  |   ", as the
 // command line writes them.
 std::string lignes_du_dialogue(const std::string& sortie) {

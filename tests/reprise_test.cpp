@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "binaire.hpp"
@@ -135,6 +136,9 @@ void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
 // a few seconds of searching orders.
 const std::string plus_petit_ordre = "0\n0\n1\n1\n2\n1\n0\n68\n0\n0\n0\n0\n";
 
+// The same count on the command line.
+const std::vector<std::string> compte_en_ligne = {"--compter", "--minimum", "3", "1/1", "8"};
+
 class Reprise : public ::testing::TestWithParam<Calcul> {
  protected:
   // A write every few milliseconds: a calculation of a second shows hundreds,
@@ -180,7 +184,7 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
 INSTANTIATE_TEST_SUITE_P(Table, Reprise,
                          ::testing::Values(Calcul{"comptage", reponses.c_str()},
                                            Calcul{"plus_petit_ordre", plus_petit_ordre.c_str()},
-                                           Calcul{"ligne_de_commande", "", {"--compter", "--minimum", "3", "1/1", "8"}}),
+                                           Calcul{"ligne_de_commande", "", compte_en_ligne}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // A stop by signal, on every CPU and on one: a pinned batch job or a
@@ -200,7 +204,7 @@ class RepriseArretee : public ::testing::TestWithParam<Arret> {};
 TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
   setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
   const Arret& a = GetParam();
-  const std::vector<std::string> compte = {"--compter", "--minimum", "3", "1/1", "8"};
+  const std::vector<std::string>& compte = compte_en_ligne;
   const std::string f = chemin_fichier();
   cpu_set_t avant;
   ASSERT_EQ(sched_getaffinity(0, sizeof avant, &avant), 0);
@@ -242,24 +246,35 @@ INSTANTIATE_TEST_SUITE_P(Table, RepriseArretee,
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // A file this calculation cannot resume from: a line on standard error, the
-// file byte for byte as it was, no expansion written, the dialogue going on.
+// file byte for byte as it was, no expansion written; the dialogue goes on,
+// the command line ends with status 3 and writes nothing (no count).
 struct Refus {
   const char* nom;
   std::string (*abimer)(const std::string& fichier);
-  const char* reponses;
+  bool autres_reponses;  // the refused run asks another calculation
   const char* message;
 };
 
 void PrintTo(const Refus& c, std::ostream* os) { *os << c.nom; }
 
-class FichierRefuse : public ::testing::TestWithParam<Refus> {};
+struct Porte {
+  const char* nom;
+  std::string reponses, autres;               // on standard input
+  std::vector<std::string> arguments, autres_arguments;
+  int statut;
+  std::string fin;  // the end of standard output
+};
+
+void PrintTo(const Porte& p, std::ostream* os) { *os << p.nom; }
+
+class FichierRefuse : public ::testing::TestWithParam<std::tuple<Refus, Porte>> {};
 
 TEST_P(FichierRefuse, MessageEtFichierIntact) {
-  const Refus& c = GetParam();
+  const auto& [c, porte] = GetParam();
   setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
   const std::string f = chemin_fichier();
   // An unfinished file, as SIGTERM leaves it.
-  const Lancement arret = lancer_avec(f, reponses, 1, SIGTERM);
+  const Lancement arret = lancer_avec(f, porte.reponses, 1, SIGTERM, porte.arguments);
   ASSERT_TRUE(arret.tue) << "the count ended before its first write";
   const std::string texte = c.abimer(lire_fichier(f.c_str()));
   {
@@ -267,10 +282,14 @@ TEST_P(FichierRefuse, MessageEtFichierIntact) {
     std::fwrite(texte.data(), 1, texte.size(), o);
     std::fclose(o);
   }
-  const Resultat r = executer(c.reponses, {"--reprise", f});
-  EXPECT_EQ(r.statut, 0);
+  std::vector<std::string> arguments = {"--reprise", f};
+  const std::vector<std::string>& calcul = c.autres_reponses ? porte.autres_arguments : porte.arguments;
+  arguments.insert(arguments.end(), calcul.begin(), calcul.end());
+  const Resultat r = executer(c.autres_reponses ? porte.autres : porte.reponses, arguments);
+  EXPECT_EQ(r.statut, porte.statut);
   EXPECT_EQ(r.sortie.find("\n1  :  "), std::string::npos) << r.sortie;
-  EXPECT_TRUE(r.sortie.ends_with("K ? :  \n \n    [1] : Nouveau calcul / [0] : Fin   ? : ")) << r.sortie;
+  EXPECT_TRUE(r.sortie.ends_with(porte.fin)) << r.sortie;
+  if (porte.fin.empty()) EXPECT_EQ(r.sortie, "");
   EXPECT_TRUE(r.erreurs.starts_with("egyptiens : fichier de reprise " + f + " : ")) << r.erreurs;
   EXPECT_NE(r.erreurs.find(c.message), std::string::npos) << r.erreurs;
   EXPECT_NE(r.erreurs.find("calcul non lancé"), std::string::npos) << r.erreurs;
@@ -280,29 +299,35 @@ TEST_P(FichierRefuse, MessageEtFichierIntact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FichierRefuse,
-    ::testing::Values(
-        Refus{"autres_reponses", [](const std::string& t) { return t; }, autres_reponses.c_str(),
-              "inachevé d'autres réponses"},
-        Refus{"tronque", [](const std::string& t) { return t.substr(0, t.size() / 2); }, reponses.c_str(),
-              "abîmé (contenu tronqué ou modifié)"},
-        Refus{"octet_change",
-              [](const std::string& t) {
-                std::string s = t;
-                const std::size_t p = s.find("ordre : 8");
-                s[p + 8] = '9';
-                return s;
-              },
-              reponses.c_str(), "abîmé (contenu tronqué ou modifié)"},
-        Refus{"autre_version",
-              [](const std::string& t) {
-                std::string s = t;
-                s.replace(s.find("version 1"), 9, "version 7");
-                return s;
-              },
-              reponses.c_str(), "d'une autre version"},
-        Refus{"pas_un_fichier_de_reprise", [](const std::string&) { return std::string("bonjour\n"); },
-              reponses.c_str(), "ce n'est pas un fichier de reprise"}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    ::testing::Combine(
+        ::testing::Values(
+            Refus{"autres_reponses", [](const std::string& t) { return t; }, true, "inachevé d'autres réponses"},
+            Refus{"tronque", [](const std::string& t) { return t.substr(0, t.size() / 2); }, false,
+                  "abîmé (contenu tronqué ou modifié)"},
+            Refus{"octet_change",
+                  [](const std::string& t) {
+                    std::string s = t;
+                    const std::size_t p = s.find("ordre : 8");
+                    s[p + 8] = '9';
+                    return s;
+                  },
+                  false, "abîmé (contenu tronqué ou modifié)"},
+            Refus{"autre_version",
+                  [](const std::string& t) {
+                    std::string s = t;
+                    s.replace(s.find("version 1"), 9, "version 7");
+                    return s;
+                  },
+                  false, "d'une autre version"},
+            Refus{"pas_un_fichier_de_reprise", [](const std::string&) { return std::string("bonjour\n"); }, false,
+                  "ce n'est pas un fichier de reprise"}),
+        ::testing::Values(Porte{"dialogue", reponses, autres_reponses, {}, {}, 0,
+                                "K ? :  \n \n    [1] : Nouveau calcul / [0] : Fin   ? : "},
+                          Porte{"ligne_de_commande", "", "", compte_en_ligne,
+                                {"--compter", "--minimum", "4", "1/1", "8"}, 3, ""})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom;
+    });
 
 // A file that holds a finished calculation is replaced by the next one.
 TEST(RepriseFinie, RemplaceeParLeCalculSuivant) {

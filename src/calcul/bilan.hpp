@@ -1,9 +1,10 @@
 // What one calculation came to, for the doors other than the dialogue: the
 // expansions found, their order, and the pre-check that ruled it out, as
-// values rather than the dialogue's lines.
+// values rather than the dialogue's lines; or why it could not be computed.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "arithmetique/entier.hpp"
 
@@ -16,7 +17,6 @@ enum class Raison {
   impossible,          // "Impossible dans ce cas."
   trop_grand,          // "P/Q est trop grand."
   m_trop_petit,        // "M est trop petit."
-  ordre_trop_grand,    // the order's arrays do not fit in memory
   pas_de_possibilite,  // smallest-order mode: no order in the interval
 };
 
@@ -25,5 +25,22 @@ struct Bilan {
   std::size_t ordre = 0;  // their order, 0 when there is none
   Raison raison = Raison::aucune;
 };
+
+// Thrown out of a calculation that could not run to its end for a limit:
+// what it found so far is no count, and no door may read it as one (the
+// command line ends with statut_incalculable, Python raises MemoryError or
+// ValueError). The dialogue has said it in its own words before.
+enum class Limite {
+  memoire,  // the order's arrays, or the search's data, do not fit in memory
+  fichier,  // the checkpoint file refuses the calculation
+};
+
+struct Incalculable {
+  Limite limite;
+  std::string raison;  // in French, without the program's name
+};
+
+// The command line's exit status for Incalculable.
+constexpr int statut_incalculable = 3;
 
 }  // namespace egyptiens

@@ -113,7 +113,6 @@ std::string_view expliquer(Raison r) {
       "impossible dans ce cas (parité impaire et Q pair)",
       "P/Q est trop grand pour cet ordre",
       "le maximum est trop petit pour cet ordre",
-      "ordre trop grand : ses tableaux ne tiennent pas en mémoire",
       "pas de possibilité dans ce cas",
   };
   return textes[static_cast<int>(r)];

@@ -52,7 +52,8 @@ std::optional<unsigned> lire_parite(std::string_view texte);
 // Runs the calculation (refuser must have said nothing): every expansion it
 // finds to `recepteur` in the dialogue's order, or, when counting, to none.
 // `veille` may stop it and sees its progress; `reprise` keeps its checkpoint;
-// `moteur` is the search's, its threads set by d.fils when given.
+// `moteur` is the search's, its threads set by d.fils when given. Throws
+// Incalculable when a limit keeps it from its end.
 Bilan calculer(const Demande& d, Recepteur* recepteur, Veille* veille = nullptr, Reprise* reprise = nullptr,
                Moteur moteur = {});
 

@@ -8,7 +8,7 @@
 
 namespace egyptiens {
 
-int programme(Console& c, const Moteur& moteur) {
+int programme(Console& c, const Moteur& moteur, std::ostream* erreurs) {
   try {
     int calcul = 1;
     ecrire_banniere(c.sortie);
@@ -18,7 +18,14 @@ int programme(Console& c, const Moteur& moteur) {
     while (calcul > 0) {
       calcul = 0;
       Donnees d = demander_parametres(c);
-      chercher(c, d, moteur);
+      try {
+        chercher(c, d, moteur);
+      } catch (const Incalculable& e) {
+        if (erreurs && e.limite == Limite::fichier) {
+          *erreurs << "egyptiens : " << e.raison << '\n';
+          erreurs->flush();
+        }
+      }
       calcul = lire_entier(c, "    [1] : Nouveau calcul / [0] : Fin   ? : ",
                            [](const Entier& v) { return v == 0 || v == 1; }) == 1;
     }

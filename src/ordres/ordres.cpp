@@ -19,6 +19,17 @@ namespace egyptiens {
 namespace {
 
 constexpr const char* trop_grand = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n";
+constexpr const char* memoire_insuffisante = " \n   Memoire insuffisante : le calcul s'arrete.\n";
+
+// The order's arrays do not fit: said in the dialogue's words, then to the
+// doors as a limit, with the order named since the smallest-order mode
+// chose it.
+[[noreturn]] void ordre_trop_grand(Calcul& k) {
+  k.console.sortie << trop_grand;
+  std::string raison = "l'ordre ";
+  k.r.n.ecrire(raison);
+  throw Incalculable{Limite::memoire, raison + " est trop grand : ses tableaux ne tiennent pas en mémoire"};
+}
 
 // Smallest-order mode with a maximum M: every term is at least 1/M, so once
 // n/M exceeds P/Q no order from n up can have an expansion.
@@ -111,9 +122,9 @@ class SousReprise {
   Reprise* r_;
 };
 
-}  // namespace
-
-Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
+// The calculation itself; a limit leaves it by Incalculable, and the file
+// stays as it was last written.
+Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
   Recherche r;
   Calcul k{c, d, r};
 
@@ -122,10 +133,6 @@ Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
   Reprise* const reprise = c.reprise;
   const Reprise::Debut debut = reprise ? reprise->commencer(k) : Reprise::Debut::nouveau;
-  if (debut == Reprise::Debut::refuse) {
-    c.sortie << " \n";  // the closing question on a line of its own, as after any calculation
-    return {};
-  }
   const SousReprise sous_reprise(reprise);
   // A resumed calculation has written again what it wrote: its checks and
   // the orders it had ruled out are behind it.
@@ -149,21 +156,13 @@ Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
     else if (au_dela_du_maximum(d, r.n))
       break;
     const auto taille = r.n.en_taille();
-    if (!taille || *taille > ordre_max) {
-      c.sortie << trop_grand;
-      r.raison = Raison::ordre_trop_grand;
-      break;
-    }
+    if (!taille || *taille > ordre_max) ordre_trop_grand(k);
     r.nn = *taille;
     const auto cible = somme.comparer(d.P, d.Q, r.nn);
     // An order whose largest sum is below P/Q is only ruled out: it needs
     // no arrays, which for a large order would take longer than the rest.
     const bool tableaux = cible <= 0;
-    if (tableaux && !construire_tableaux(r)) {
-      c.sortie << trop_grand;
-      r.raison = Raison::ordre_trop_grand;
-      break;
-    }
+    if (tableaux && !construire_tableaux(r)) ordre_trop_grand(k);
     r.z = d.Parite != 0 ? 2 : 1;
     r.i = 1;
     if (!dans_l_ordre) verifier_ordre(k, cible);
@@ -185,6 +184,20 @@ Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   }
   if (reprise) reprise->finir(k);
   return {r.sol, r.sol != 0 ? r.nn : 0, r.raison};
+}
+
+}  // namespace
+
+Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
+  try {
+    return chercher_les_ordres(c, d, moteur);
+  } catch (const Incalculable&) {
+    c.sortie << " \n";  // the closing question on a line of its own, as after any calculation
+    throw;
+  } catch (const std::bad_alloc&) {
+    c.sortie << memoire_insuffisante << " \n";
+    throw Incalculable{Limite::memoire, "mémoire insuffisante : le calcul s'est arrêté avant sa fin"};
+  }
 }
 
 }  // namespace egyptiens

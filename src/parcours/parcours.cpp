@@ -282,21 +282,28 @@ bool Parcours::continuer() {
 // unit's first level has no level above and is factored whole. `a_tout_prix`
 // also retries one found too costly before.
 bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
-  Niveau& v = niveaux_[j];
-  if (v.etat == 0 || (v.etat == -1 && a_tout_prix)) {
+  const auto a_faire = [&](const Niveau& v) { return v.etat == 0 || (v.etat == -1 && a_tout_prix); };
+  // Each level's factorisation comes from the one above it, from the unit's
+  // first level down: made from the highest level still to do, in a loop,
+  // since an order of 10^5 terms would overflow the stack by recursion.
+  std::size_t haut = j;
+  while (haut + 1 != b_ && a_faire(niveaux_[haut])) --haut;
+  for (std::size_t i = haut; i <= j; ++i) {
+    Niveau& v = niveaux_[i];
+    if (!a_faire(v)) continue;
     bool ok = true;
-    if (j + 1 == b_) {
+    if (i + 1 == b_) {
       ok = facteurs_.factoriser(v.q, v.f, a_tout_prix);
-    } else if (!factoriser(j - 1, a_tout_prix)) {
+    } else if (niveaux_[i - 1].etat != 1) {
       ok = false;
-    } else if (j + 2 == n_ && crible_ && cribler(j)) {
-      facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, valeur_crible_, crible_.value(), v.f);
+    } else if (i + 2 == n_ && crible_ && cribler(i)) {
+      facteurs_.factoriser_par(v.q, niveaux_[i - 1].f, valeur_crible_, crible_.value(), v.f);
     } else {
-      ok = facteurs_.factoriser_par(v.q, niveaux_[j - 1].f, v.f, a_tout_prix);
+      ok = facteurs_.factoriser_par(v.q, niveaux_[i - 1].f, v.f, a_tout_prix);
     }
     v.etat = ok ? 1 : -1;
   }
-  return v.etat == 1;
+  return niveaux_[j].etat == 1;
 }
 
 // Whether the sieve covers x[j], the value of the level above the two-term

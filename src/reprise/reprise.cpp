@@ -55,10 +55,9 @@ Reprise::Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms
     : chemin_(std::move(chemin)), erreurs_(erreurs), periode_ms_(periode_ms) {}
 
 void Reprise::refuser(const std::string& pourquoi) {
-  erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : " << pourquoi
-           << " ; calcul non lancé, le fichier est laissé tel quel (retirez-le ou renommez-le pour "
-              "recommencer ce calcul)\n";
-  erreurs_.flush();
+  throw Incalculable{Limite::fichier, "fichier de reprise " + chemin_ + " : " + pourquoi +
+                                          " ; calcul non lancé, le fichier est laissé tel quel (retirez-le ou "
+                                          "renommez-le pour recommencer ce calcul)"};
 }
 
 Reprise::Debut Reprise::commencer(Calcul& k) {
@@ -76,17 +75,14 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   if (!lire_en_entier(chemin_, plus_grand_fichier, texte, absent, erreur)) {
     if (!absent) {
       refuser("illisible (" + erreur + ")");
-      return Debut::refuse;
     }
   } else {
     std::string pourquoi;
     switch (lire_reprise(texte, e, pourquoi)) {
       case LectureReprise::abimee:
         refuser("abîmé (" + pourquoi + ")");
-        return Debut::refuse;
       case LectureReprise::autre_version:
         refuser("d'une autre version (" + pourquoi + ")");
-        return Debut::refuse;
       case LectureReprise::bonne:
         break;
     }
@@ -96,11 +92,9 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
       if (e.rang > rang_) return Debut::nouveau;
       if (e.rang != rang_ || !memes_reponses(e.reponses, k.d)) {
         refuser("il tient un calcul inachevé d'autres réponses");
-        return Debut::refuse;
       }
       if (!coherent(e, k.d)) {
         refuser("abîmé (contenu incohérent avec les réponses)");
-        return Debut::refuse;
       }
       reprendre = true;
     }

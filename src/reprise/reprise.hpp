@@ -26,11 +26,11 @@ class Reprise {
   // `periode_ms`: the longest time between two writes of the file.
   Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms);
 
-  enum class Debut { nouveau, reprise, refuse };
+  enum class Debut { nouveau, reprise };
   // At the start of calculation k, once its answers are known. On a resume,
   // what the calculation had written is written again and k.r gets back its
-  // order and counters. Refused: a line on standard error says why, the
-  // file is left as it is and the calculation must not run.
+  // order and counters. Refused: Incalculable says why, the file is left as
+  // it is and the calculation must not run.
   Debut commencer(Calcul& k);
   // At the end of the calculation, finished or stopped by the user.
   void finir(Calcul& k);
@@ -65,7 +65,7 @@ class Reprise {
  private:
   EtatReprise etat(const Calcul& k) const;
   void ecrire(EtatReprise& e);
-  void refuser(const std::string& pourquoi);
+  [[noreturn]] void refuser(const std::string& pourquoi);
 
   const std::string chemin_;
   std::ostream& erreurs_;

@@ -86,7 +86,16 @@ int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostre
   const Demande& demande = *options.demande;
   Ecrivain ecrivain(sortie, options.premieres);
   VeilleEnLigne en_ligne(veille, tampon, ecrivain);
-  const Bilan bilan = calculer(demande, &ecrivain, &en_ligne, reprise, moteur);
+  Bilan bilan;
+  try {
+    bilan = calculer(demande, &ecrivain, &en_ligne, reprise, moteur);
+  } catch (const Incalculable& e) {
+    // What a listing wrote before the limit stays true, but is not all.
+    sortie.flush();
+    if (veille.interrompue()) return statut_sigint;
+    erreurs << "egyptiens : " << e.raison << '\n';
+    return statut_incalculable;
+  }
   if (veille.interrompue()) {
     sortie.flush();
     return statut_sigint;

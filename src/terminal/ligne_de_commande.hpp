@@ -14,7 +14,9 @@ namespace egyptiens {
 class Reprise;
 
 // Statut 130 when the watch has stopped the search (SIGINT), else 0 when
-// there is at least one expansion, 1 when there is none.
+// there is at least one expansion, 1 when there is none, and
+// statut_incalculable, with its reason on `erreurs` and no count, when a
+// limit kept the calculation from its end.
 int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostream& sortie, std::ostream& erreurs,
                       Veille& veille, Reprise* reprise, const Moteur& moteur);
 

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   int statut = 0;
   try {
     statut = options.demande ? calculer_en_ligne(options, tampon, sortie, std::cerr, veille, console.reprise, moteur)
-                             : programme(console, moteur);
+                             : programme(console, moteur, &std::cerr);
   } catch (const FinDemandee&) {
     statut = FinDemandee::statut;
   }

@@ -286,3 +286,21 @@ def test_ctrl_c_arrete_la_recherche(forme):
     p.send_signal(signal.SIGINT)
     _, erreurs = p.communicate(timeout=120)
     assert (p.returncode, erreurs) == (3, "interrompu\n")
+
+
+@pytest.mark.parametrize(
+    "appel",
+    [
+        lambda: egyptiens.compter("3/4", 10**12),
+        lambda: egyptiens.compter("1/2", 10**20),
+        lambda: list(egyptiens.developpements("3/4", 10**12)),
+        lambda: egyptiens.plus_petit_ordre("3/4", ordre_min=10**12),
+    ],
+    ids=["compter", "ordre_hors_des_mots", "developpements", "plus_petit_ordre"],
+)
+def test_une_limite_n_est_pas_un_compte(appel):
+    # 3/4 has expansions of every order from 2: an order whose arrays do not
+    # fit is MemoryError, not 0, [] or None.
+    with pytest.raises(MemoryError) as e:
+        appel()
+    assert "trop grand : ses tableaux ne tiennent pas en mémoire" in str(e.value)

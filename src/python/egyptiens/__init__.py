@@ -20,6 +20,10 @@ bool. Les arguments nommés communs :
   fils     None (tous les cœurs permis), ou le nombre de fils de la recherche
 
 Un argument faux lève TypeError ou ValueError, avec un message qui le nomme.
+Un calcul qu'une limite empêche d'aller à son terme n'est jamais un compte
+ni une absence de développement : faute de mémoire (un ordre dont les
+tableaux ne tiennent pas), il lève MemoryError ; un fichier de reprise
+refusé, ValueError ; chacun avec la raison.
 
 Exemple :
 
