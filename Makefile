@@ -10,8 +10,10 @@ MAKEFLAGS += --no-print-directory
 dependances:
 	@scripts/installer-dependances.sh
 
+# PYTHON=/chemin/python3: the Python the module is built for (by default
+# Debian's /usr/bin/python3, else the first python3 on the PATH).
 configurer: dependances
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(PYTHON),-DPython_EXECUTABLE=$(PYTHON)) > /dev/null
 
 compiler: configurer
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +26,7 @@ run: configurer
 # Only the Python module, into $(BUILD)/python: PYTHONPATH=$(BUILD)/python python3
 python: configurer
 	@cmake --build $(BUILD) -j $(JOBS) --target egyptiens_python
+	@echo "Module Python egyptiens dans $(BUILD)/python, pour $$(sed -n 's/^EGYPTIENS_PYTHON_VU:INTERNAL=//p' $(BUILD)/CMakeCache.txt)"
 
 test: compiler
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 paquets=(cmake make g++ libflint-dev libgmp-dev libicu-dev libgtest-dev libbenchmark-dev libtbb-dev tmux groff-base man-db
-         python3-dev pybind11-dev python3-pytest python3-gmpy2 python3-sympy)
+         python3-dev pybind11-dev python3-pytest python3-gmpy2 python3-sympy
+         python3-venv python3-setuptools python3-wheel)
 [ "${AVEC_CLANG:-0}" = 1 ] && paquets+=(clang libclang-rt-14-dev)
 [ "${AVEC_MPI:-0}" = 1 ] && paquets+=(libopenmpi-dev openmpi-bin)
 

@@ -124,11 +124,16 @@ PYBIND11_MODULE(_noyau, m) {
 
   m.def("plus_petit_ordre",
         [](py::object fraction, py::object ordre_min, py::object ordre_max, py::object type, py::object parite,
-           py::object minimum, py::object maximum, py::object fils) -> py::object {
+           py::object minimum, py::object maximum, py::object fils, bool compter) -> py::object {
+          // The smallest order alone stops at its first expansion; with its
+          // count, as the command line's "ORDRE NOMBRE", it is counted whole.
           Flux flux(demande_python({fraction, py::handle(), type, parite, minimum, maximum, fils, ordre_min, ordre_max}),
-                    Flux::Mode::premier);
+                    compter ? Flux::Mode::compter : Flux::Mode::premier);
           const Bilan b = flux.attendre();
           if (b.ordre == 0) return py::none();
+          if (compter) return py::make_tuple(b.ordre, vers_python(b.nombre));
           return py::int_(b.ordre);
         });
+
+  m.attr("__version__") = EGYPTIENS_VERSION;
 }

@@ -32,7 +32,9 @@ done
 if [ -d "$1/python/egyptiens" ]; then
   paquet=$(find "$prefixe/lib" -path '*-packages/egyptiens/__init__.py' | head -1)
   [ -n "$paquet" ] || echec "no Python package egyptiens under lib/"
-  [ -f "$(dirname "$paquet")/_noyau.pyi" ] || echec "no stub _noyau.pyi"
+  for fichier in _noyau.pyi py.typed; do
+    [ -f "$(dirname "$paquet")/$fichier" ] || echec "no $fichier beside the package"
+  done
   PYTHONPATH=$(dirname "$(dirname "$paquet")") python3 -c 'import egyptiens; assert egyptiens.compter(1, 4) == 14' ||
     echec "the installed package does not answer"
 fi

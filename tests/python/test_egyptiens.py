@@ -4,7 +4,9 @@
 # iterator, each stopping the search and its threads.
 # Run by CTest with PYTHONPATH on build/python and EGYPTIENS_BINAIRE naming
 # the program.
+import inspect
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,9 +95,10 @@ def test_compter_et_plus_petit_ordre_comme_la_ligne_de_commande(cas):
     fraction, texte, ordre, options = cas
     lignes, _ = ligne_de_commande(texte, ordre, options, "--compter")
     if ordre == 0:
-        attendu = lignes[0].split() if lignes else None
-        assert egyptiens.compter(fraction, 0, **options) == (int(attendu[1]) if attendu else 0)
-        assert egyptiens.plus_petit_ordre(fraction, **options) == (int(attendu[0]) if attendu else None)
+        attendu = tuple(int(x) for x in lignes[0].split()) if lignes else None  # ORDRE NOMBRE
+        assert egyptiens.compter(fraction, 0, **options) == (attendu[1] if attendu else 0)
+        assert egyptiens.plus_petit_ordre(fraction, **options) == (attendu[0] if attendu else None)
+        assert egyptiens.plus_petit_ordre(fraction, compter=True, **options) == attendu
     else:
         assert egyptiens.compter(fraction, ordre, **options) == int(lignes[0])
 
@@ -103,9 +106,35 @@ def test_compter_et_plus_petit_ordre_comme_la_ligne_de_commande(cas):
 def test_intervalle_du_plus_petit_ordre():
     assert egyptiens.plus_petit_ordre(5) == 5
     assert egyptiens.plus_petit_ordre(5, ordre_max=4) is None
+    assert egyptiens.plus_petit_ordre(5, ordre_max=4, compter=True) is None
     assert egyptiens.plus_petit_ordre("4/5", ordre_min=4) == 4
+    assert egyptiens.plus_petit_ordre("4/5", ordre_min=4, compter=True) == (4, egyptiens.compter("4/5", 4))
     lignes, statut = ligne_de_commande("5", 0, {"ordre_max": 4}, "--compter")
     assert (lignes, statut) == ([], 1)
+    # Orders start at 2, and so does the interval by default, as help() shows.
+    assert inspect.signature(egyptiens.plus_petit_ordre).parameters["ordre_min"].default == 2
+
+
+def test_version_du_programme():
+    r = subprocess.run([BINAIRE, "--version"], capture_output=True, text=True, check=True)
+    assert r.stdout == f"egyptiens {egyptiens.__version__}\n"
+
+
+def test_un_autre_python_le_dit(tmp_path):
+    # The compiled part made for another minor version (its file renamed so):
+    # the import names both versions instead of a bare "cannot import".
+    paquet = os.path.dirname(egyptiens.__file__)
+    shutil.copytree(paquet, tmp_path / "egyptiens")
+    ici = f"{sys.version_info.major}{sys.version_info.minor}"
+    autre = f"{sys.version_info.major}{sys.version_info.minor + 1}"
+    for f in (tmp_path / "egyptiens").glob("_noyau.*.so"):
+        f.rename(f.with_name(f.name.replace(f"cpython-{ici}", f"cpython-{autre}")))
+    r = subprocess.run([sys.executable, "-c", "import egyptiens"], capture_output=True, text=True,
+                       env={**os.environ, "PYTHONPATH": str(tmp_path)})
+    version = f"{sys.version_info.major}.{sys.version_info.minor}"
+    attendu = (f"ImportError: egyptiens : le module compilé de {tmp_path / 'egyptiens'} est pour Python "
+               f"{sys.version_info.major}.{sys.version_info.minor + 1}, et ce Python est le {version}")
+    assert r.returncode != 0 and r.stderr.splitlines()[-1].startswith(attendu), r.stderr
 
 
 @pytest.mark.parametrize(

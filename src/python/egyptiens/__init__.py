@@ -34,12 +34,39 @@ Exemple :
   14
   >>> egyptiens.plus_petit_ordre("4/5")
   3
+  >>> egyptiens.plus_petit_ordre("4/5", compter=True)
+  (3, 2)
+
+egyptiens.__version__ est la version du programme (egyptiens --version).
 """
 
+import os
+import re
+import sys
 from numbers import Rational
 from typing import Literal, Optional, Protocol, SupportsIndex, Tuple, Union
 
-from egyptiens import _noyau
+
+# The compiled part is made for one Python's minor version, which its file
+# name tells (_noyau.cpython-311-...): another one finds no module to load.
+def _pour_un_autre_python(erreur: ImportError) -> ImportError:
+    dossier = os.path.dirname(os.path.abspath(__file__))
+    ici = f"{sys.version_info.major}.{sys.version_info.minor}"
+    faits = sorted({f"{m[1]}.{m[2]}" for f in os.listdir(dossier) if (m := re.match(r"_noyau\.cpython-(\d)(\d+)", f))})
+    if not faits or ici in faits:
+        return erreur
+    return ImportError(
+        f"egyptiens : le module compilé de {dossier} est pour Python {' et '.join(faits)}, et ce Python est le "
+        f"{ici} ({sys.executable}) : lancez-le avec Python {faits[0]}, ou compilez le module pour celui-ci "
+        f"(make python PYTHON={sys.executable}, ou pip install . avec ce Python)")
+
+
+try:
+    from egyptiens import _noyau
+except ImportError as e:
+    raise _pour_un_autre_python(e) from e
+
+__version__ = _noyau.__version__
 
 __all__ = ["developpements", "compter", "plus_petit_ordre"]
 
@@ -86,12 +113,16 @@ def compter(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: 
     return _noyau.compter(fraction, ordre, type, parite, minimum, maximum, fils)
 
 
-def plus_petit_ordre(fraction: FractionLike, *, ordre_min: Entier = 1, ordre_max: Optional[Entier] = None,
+def plus_petit_ordre(fraction: FractionLike, *, ordre_min: Entier = 2, ordre_max: Optional[Entier] = None,
                      type: Entier = 1, parite: Parite = None, minimum: Optional[Entier] = None,
-                     maximum: Optional[Entier] = None, fils: Optional[Entier] = None) -> Optional[int]:
+                     maximum: Optional[Entier] = None, fils: Optional[Entier] = None,
+                     compter: bool = False) -> Union[None, int, Tuple[int, int]]:
     """Le plus petit ordre qui admet un développement sous ces contraintes.
 
     Cherché de ordre_min à ordre_max (les ordres commencent à 2, comme dans
-    le programme), ou None s'il n'y en a pas dans cet intervalle.
+    le programme ; ordre_max None : sans limite), ou None s'il n'y en a pas
+    dans cet intervalle. Avec compter=True, le couple (ordre, nombre) : cet
+    ordre et son nombre de développements, comptés sans les lister, comme la
+    ligne « ORDRE NOMBRE » de egyptiens --compter P/Q 0 ; ou None.
     """
-    return _noyau.plus_petit_ordre(fraction, ordre_min, ordre_max, type, parite, minimum, maximum, fils)
+    return _noyau.plus_petit_ordre(fraction, ordre_min, ordre_max, type, parite, minimum, maximum, fils, compter)

@@ -1,6 +1,6 @@
 # Types of the compiled part of the package (src/python/module.cpp), for
 # editors; the functions users call are in __init__.py.
-from typing import Iterator, List, Optional, SupportsIndex, Tuple
+from typing import Iterator, List, Optional, SupportsIndex, Tuple, Union
 
 Entier = SupportsIndex
 
@@ -19,4 +19,6 @@ def compter(fraction: object, ordre: Entier, type: Entier, parite: Optional[str]
             maximum: Optional[Entier], fils: Optional[Entier]) -> int: ...
 def plus_petit_ordre(fraction: object, ordre_min: Entier, ordre_max: Optional[Entier], type: Entier,
                      parite: Optional[str], minimum: Optional[Entier], maximum: Optional[Entier],
-                     fils: Optional[Entier]) -> Optional[int]: ...
+                     fils: Optional[Entier], compter: bool) -> Union[None, int, Tuple[int, int]]: ...
+
+__version__: str
