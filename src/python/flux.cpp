@@ -59,22 +59,28 @@ Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
   Moteur moteur;
   moteur.attente_max =
       attente_par_fil * (demande.fils != 0 ? fmpz_get_ui(demande.fils.get()) : processeurs_disponibles());
+  // Counted before the thread starts, so that a fork() meanwhile sees it.
   ++vivants;
-  fil_ = std::thread([this, demande = std::move(demande), moteur] {
-    Bilan b;
-    std::exception_ptr e;
-    try {
-      b = calculer(demande, this, this, nullptr, moteur);
-    } catch (...) {
-      e = std::current_exception();
-    }
-    if (!courant_.vide() && !arret_.load()) publier();
-    std::lock_guard l(m_);
-    bilan_ = std::move(b);
-    erreur_ = e;
-    fini_ = true;
-    cv_.notify_all();
-  });
+  try {
+    fil_ = std::thread([this, demande = std::move(demande), moteur] {
+      Bilan b;
+      std::exception_ptr e;
+      try {
+        b = calculer(demande, this, this, nullptr, moteur);
+      } catch (...) {
+        e = std::current_exception();
+      }
+      if (!courant_.vide() && !arret_.load()) publier();
+      std::lock_guard l(m_);
+      bilan_ = std::move(b);
+      erreur_ = e;
+      fini_ = true;
+      cv_.notify_all();
+    });
+  } catch (...) {
+    --vivants;
+    throw;
+  }
 }
 
 Flux::~Flux() {
