@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilsSousUlimit, ::testing::Values(256, 128),
 
 // Output that cannot be written at all (a full disk): the program ends at the
 // first failed write, with status 1 and one line on standard error that names
-// the system's error.
+// the system's error, in French.
 TEST(SortieImpossible, DisquePlein) {
   const FichierEntree entree(enumeration_longue()), erreurs("");
   int lecture = -1;
@@ -266,7 +266,7 @@ TEST(SortieImpossible, DisquePlein) {
   ASSERT_TRUE(attendre_la_fin(pid, etat)) << "still running two minutes after a failed write";
   EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 1) << etat;
   EXPECT_EQ(lire_fichier(erreurs.chemin()),
-            std::string("egyptiens : ecriture impossible sur la sortie standard : ") + std::strerror(ENOSPC) + "\n");
+            "egyptiens : écriture impossible sur la sortie standard : plus de place sur le disque\n");
 }
 
 }  // namespace

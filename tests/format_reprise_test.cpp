@@ -24,6 +24,7 @@ std::string decrire(const EtatReprise& e) {
   for (const Entier* v : {&d.P, &d.Q, &d.n, &d.m, &d.M, &d.minn, &d.maxn, &d.K}) s += v->decimal() + ",";
   s += " T=" + std::to_string(d.T) + " parite=" + std::to_string(d.Parite);
   for (const Entier* v : {&e.n, &e.sol, &e.sol0, &e.K1}) s += " " + v->decimal();
+  s += " raison=" + std::to_string(static_cast<int>(e.raison));
   s += e.dans_l_ordre ? " dans_l_ordre" : " debut";
   s += " passes=" + std::to_string(e.passes_ordre);
   s += " derniere=" + (e.derniere ? "[" + *e.derniere + "]" : std::string("aucune"));
@@ -73,6 +74,10 @@ UniteReprise unite(std::vector<Entier> prefixe, Entier haut, Entier bas) {
 std::vector<Cas> tous_les_cas() {
   std::vector<Cas> cas;
   cas.push_back({"fini", reponses(true)});
+  EtatReprise fini_sans = reponses(true);
+  fini_sans.raison = Raison::m_trop_petit;
+  fini_sans.sortie = " \n   M est trop petit.\n \n \n";
+  cas.push_back({"fini_avec_sa_raison", std::move(fini_sans)});
   EtatReprise debut = reponses(false);
   debut.sol = 12;
   debut.sol0 = 8;
@@ -128,6 +133,38 @@ TEST_P(FormatReprise, ReluCommeEcrit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatReprise, ::testing::ValuesIn(tous_les_cas()),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+
+// What a text of the file's first version becomes: the line of the reason
+// it did not have left out, and its checksum made again.
+std::string en_version_1(const std::string& texte) {
+  std::string s = texte.substr(0, texte.rfind("controle : "));
+  s.replace(s.find("version 2\n"), 9, "version 1");
+  const std::size_t raison = s.find("\nraison : ");
+  s.erase(raison, s.find('\n', raison + 1) - raison);
+  return sceller(s);
+}
+
+// Files of the first version, unfinished calculations that may have run for
+// days, are resumed as they were.
+TEST_P(FormatReprise, VersionUnRelue) {
+  EtatReprise e = GetParam().etat;
+  e.raison = Raison::aucune;
+  EtatReprise relu;
+  std::string pourquoi;
+  ASSERT_EQ(lire_reprise(en_version_1(ecrire_reprise(e)), relu, pourquoi), LectureReprise::bonne) << pourquoi;
+  EXPECT_EQ(decrire(relu), decrire(e));
+}
+
+// A file whose line ends a text tool made CRLF is told as such, not as a
+// file of another version.
+TEST(FormatReprise, FinsDeLigneCrlfDites) {
+  std::string texte = ecrire_reprise(reponses(false)), crlf;
+  for (const char c : texte) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+  EtatReprise relu;
+  std::string pourquoi;
+  EXPECT_EQ(lire_reprise(crlf, relu, pourquoi), LectureReprise::abimee);
+  EXPECT_NE(pourquoi.find("fins de ligne sont CRLF"), std::string::npos) << pourquoi;
+}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -82,10 +83,31 @@ bool montre_du_travail_fini(const std::string& texte) {
   return texte.find("etat : en_cours") != std::string::npos && chiffre(texte, "passes de ce lancement") > 0;
 }
 
+// The CPU time a child has spent, from /proc/PID/stat (utime and stime, in
+// clock ticks), in milliseconds.
+long long temps_cpu_ms(pid_t pid) {
+  const std::string stat = lire_fichier(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  const std::size_t fin_du_nom = stat.rfind(')');
+  if (fin_du_nom == std::string::npos) return 0;
+  std::istringstream champs(stat.substr(fin_du_nom + 2));
+  std::string champ;
+  long long utime = 0, stime = 0;
+  for (int j = 3; j <= 15 && champs >> champ; ++j) {
+    if (j == 14) utime = std::stoll(champ);
+    if (j == 15) stime = std::stoll(champ);
+  }
+  return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// CPU time a count has spent when it is stopped before its first write.
+constexpr long long cpu_avant_l_arret_ms = 300;
+
 // Runs the binary with the file; when `ecritures` > 0, sends `signal` once
 // the file has been replaced that many times (each write is a new inode) by
 // a version that shows finished work: a kill on the first write could come
 // before any unit has finished, and the resume would rightly redo it all.
+// When `ecritures` < 0, sends it once the count has spent
+// cpu_avant_l_arret_ms of CPU, whether the file was written or not.
 // `arguments` follow --reprise FICHIER on the command line.
 Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal,
                       const std::vector<std::string>& arguments = {}) {
@@ -97,8 +119,17 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
   Lancement l;
   int etat = 0;
   ino_t vu = inoeud(fichier);
-  for (int faites = 0; ecritures > 0;) {
+  for (int faites = 0; ecritures != 0;) {
     if (waitpid(pid, &etat, WNOHANG) == pid) break;
+    if (ecritures < 0) {
+      if (temps_cpu_ms(pid) >= cpu_avant_l_arret_ms) {
+        l.tue = true;
+        kill(pid, signal);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
     const ino_t i = inoeud(fichier);
     if (i != 0 && i != vu) {
       vu = i;
@@ -160,8 +191,8 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
   }
   ASSERT_GT(passes_entieres, 0u);
   // Writes of the file seen before each SIGKILL, one run after the other. A
-  // resumed run may end before its kill, leaving a finished file that the next
-  // run replaces by a fresh start: the last run does less than the whole work
+  // resumed run may end before its kill, leaving a finished file whose result
+  // the next run gives again: the last run does less than the whole work
   // only when the file it starts from holds an unfinished calculation.
   bool un_tue = false;
   for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
@@ -195,6 +226,9 @@ struct Arret {
   int signal;
   int statut;
   bool une_cpu;
+  // Stopped before the file's first periodic write: the stop itself writes
+  // it, as the last one.
+  bool avant_la_premiere_ecriture = false;
 };
 
 void PrintTo(const Arret& a, std::ostream* os) { *os << a.nom; }
@@ -202,8 +236,8 @@ void PrintTo(const Arret& a, std::ostream* os) { *os << a.nom; }
 class RepriseArretee : public ::testing::TestWithParam<Arret> {};
 
 TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
-  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
   const Arret& a = GetParam();
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", a.avant_la_premiere_ecriture ? "100000000" : "50", 1);
   const std::vector<std::string>& compte = compte_en_ligne;
   const std::string f = chemin_fichier();
   cpu_set_t avant;
@@ -225,14 +259,14 @@ TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
   Lancement l;
   for (int essai = 0; essai < 5; ++essai) {
     unlink(f.c_str());
-    l = lancer_avec(f, "", 1, a.signal, compte);
+    l = lancer_avec(f, "", a.avant_la_premiere_ecriture ? -1 : 1, a.signal, compte);
     if (!l.tue || l.statut != 0) break;
   }
   sched_setaffinity(0, sizeof avant, &avant);
   ASSERT_TRUE(l.tue) << "the count ended before its first write";
   ASSERT_FALSE(l.pendu) << "still running " << attente_apres_signal.count() << " s after the signal";
   EXPECT_EQ(l.statut, a.statut);
-  EXPECT_NE(lire_fichier(f.c_str()).find("etat : en_cours"), std::string::npos);
+  EXPECT_TRUE(montre_du_travail_fini(lire_fichier(f.c_str()))) << lire_fichier(f.c_str());
   const Lancement fin = lancer_avec(f, "", 0, 0, compte);
   EXPECT_EQ(fin.sortie, executer("", compte).sortie);
   unlink(f.c_str());
@@ -242,7 +276,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RepriseArretee,
                          ::testing::Values(Arret{"sigterm", SIGTERM, 143, false},
                                            Arret{"sigterm_une_cpu", SIGTERM, 143, true},
                                            Arret{"sigint", SIGINT, 130, false},
-                                           Arret{"sigint_une_cpu", SIGINT, 130, true}),
+                                           Arret{"sigint_une_cpu", SIGINT, 130, true},
+                                           Arret{"sigterm_avant_la_premiere_ecriture", SIGTERM, 143, false, true},
+                                           Arret{"sigint_avant_la_premiere_ecriture", SIGINT, 130, false, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // A file this calculation cannot resume from: a line on standard error, the
@@ -289,7 +325,9 @@ TEST_P(FichierRefuse, MessageEtFichierIntact) {
   EXPECT_EQ(r.statut, porte.statut);
   EXPECT_EQ(r.sortie.find("\n1  :  "), std::string::npos) << r.sortie;
   EXPECT_TRUE(r.sortie.ends_with(porte.fin)) << r.sortie;
-  if (porte.fin.empty()) EXPECT_EQ(r.sortie, "");
+  if (porte.fin.empty()) {
+    EXPECT_EQ(r.sortie, "");
+  }
   EXPECT_TRUE(r.erreurs.starts_with("egyptiens : fichier de reprise " + f + " : ")) << r.erreurs;
   EXPECT_NE(r.erreurs.find(c.message), std::string::npos) << r.erreurs;
   EXPECT_NE(r.erreurs.find("calcul non lancé"), std::string::npos) << r.erreurs;
@@ -315,10 +353,17 @@ INSTANTIATE_TEST_SUITE_P(
             Refus{"autre_version",
                   [](const std::string& t) {
                     std::string s = t;
-                    s.replace(s.find("version 1"), 9, "version 7");
+                    s.replace(s.find("version 2"), 9, "version 7");
                     return s;
                   },
                   false, "d'une autre version"},
+            Refus{"fins_de_ligne_crlf",
+                  [](const std::string& t) {
+                    std::string s;
+                    for (const char c : t) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                    return s;
+                  },
+                  false, "fins de ligne sont CRLF"},
             Refus{"pas_un_fichier_de_reprise", [](const std::string&) { return std::string("bonjour\n"); }, false,
                   "ce n'est pas un fichier de reprise"}),
         ::testing::Values(Porte{"dialogue", reponses, autres_reponses, {}, {}, 0,
@@ -329,19 +374,98 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom;
     });
 
-// A file that holds a finished calculation is replaced by the next one.
-TEST(RepriseFinie, RemplaceeParLeCalculSuivant) {
+// A file that holds a finished calculation is never lost. With the same
+// answers it gives its result again as it was written, without a search and
+// without being rewritten (its inode stays); with other answers it is first
+// copied beside itself as FICHIER.fini, byte for byte, then replaced. Its
+// order is that of the expansions found.
+struct Fini {
+  const char* nom;
+  std::string reponses, autres;  // on standard input
+  std::vector<std::string> arguments, autres_arguments;
+  const char* ordre;  // the finished file's order line
+};
+
+void PrintTo(const Fini& f, std::ostream* os) { *os << f.nom; }
+
+class RepriseFinie : public ::testing::TestWithParam<std::tuple<Fini, bool>> {};
+
+TEST_P(RepriseFinie, GardeeRedonneeOuMiseDeCote) {
+  const auto& [c, memes_reponses] = GetParam();
+  const std::string f = chemin_fichier();
+  std::vector<std::string> premier = {"--reprise", f};
+  premier.insert(premier.end(), c.arguments.begin(), c.arguments.end());
+  const Resultat r0 = executer(c.reponses, premier);
+  ASSERT_EQ(r0.statut, executer(c.reponses, c.arguments).statut) << r0.erreurs;
+  const std::string texte = lire_fichier(f.c_str());
+  ASSERT_NE(texte.find("etat : fini"), std::string::npos);
+  EXPECT_NE(texte.find(std::string("\nordre : ") + c.ordre + "\n"), std::string::npos) << texte;
+  const ino_t avant = inoeud(f);
+
+  const std::string& rep = memes_reponses ? c.reponses : c.autres;
+  std::vector<std::string> second = {"--reprise", f};
+  const std::vector<std::string>& arguments = memes_reponses ? c.arguments : c.autres_arguments;
+  second.insert(second.end(), arguments.begin(), arguments.end());
+  const Resultat r = executer(rep, second);
+  const Resultat seul = executer(rep, arguments);
+  EXPECT_EQ(r.statut, seul.statut);
+  EXPECT_EQ(r.sortie, seul.sortie);
+  const std::string a_cote = f + ".fini";
+  if (memes_reponses) {
+    EXPECT_EQ(r.erreurs, "");
+    EXPECT_EQ(inoeud(f), avant);
+    EXPECT_EQ(lire_fichier(f.c_str()), texte);
+    EXPECT_EQ(inoeud(a_cote), 0u);
+  } else {
+    EXPECT_EQ(r.erreurs, "egyptiens : fichier de reprise " + f + " : il tenait un calcul fini d'autres réponses, "
+                         "gardé dans " + a_cote + "\n");
+    EXPECT_EQ(lire_fichier(a_cote.c_str()), texte);
+    EXPECT_NE(lire_fichier(f.c_str()), texte);
+    EXPECT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
+  }
+  unlink(f.c_str());
+  unlink(a_cote.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepriseFinie,
+    ::testing::Combine(
+        ::testing::Values(
+            Fini{"dialogue_compte", "0\n6\n1\n1\n1\n0\n0\n0\n-1048576\n0\n", "0\n5\n2\n3\n2\n0\n0\n0\n-1048576\n0\n",
+                 {}, {}, "6"},
+            Fini{"dialogue_liste", "0\n4\n1\n2\n2\n0\n0\n0\n0\n0\n", "0\n4\n1\n3\n2\n0\n0\n0\n0\n0\n", {}, {}, "4"},
+            Fini{"dialogue_plus_petit_ordre", "0\n0\n4\n5\n1\n1\n0\n0\n0\n0\n-1048576\n0\n",
+                 "0\n0\n4\n7\n1\n1\n0\n0\n0\n0\n-1048576\n0\n", {}, {}, "4"},
+            Fini{"ligne_de_commande", "", "", {"--compter", "1/1", "7"}, {"--compter", "1/1", "6"}, "7"},
+            Fini{"ligne_de_commande_aucun", "", "", {"--compter", "--maximum", "3", "1", "4"},
+                 {"--compter", "--maximum", "4", "1", "4"}, "4"},
+            Fini{"ligne_de_commande_plus_petit_ordre", "", "", {"--compter", "--parite", "impaire", "4/5"},
+                 {"--compter", "4/5"}, "4"}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).nom) + (std::get<1>(info.param) ? "_memes" : "_autres") + "_reponses";
+    });
+
+// The command line has one calculation: a dialogue's unfinished second one
+// in its file is not its own, and is refused rather than left aside while
+// the count runs unkept.
+TEST(RepriseDuDialogue, LaLigneDeCommandeRefuseSonDeuxiemeCalcul) {
   setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
   const std::string f = chemin_fichier();
-  const std::string court = "0\n6\n1\n1\n1\n0\n0\n0\n-1048576\n0\n";
-  executer(court, {"--reprise", f});
-  ASSERT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
-  const std::string autre = "0\n5\n2\n3\n2\n0\n0\n0\n-1048576\n0\n";
-  const Resultat r = executer(autre, {"--reprise", f});
-  EXPECT_EQ(r.sortie, executer(autre).sortie);
-  EXPECT_EQ(r.erreurs, "");
-  EXPECT_NE(lire_fichier(f.c_str()).find("reponses : 2 3 5 1"), std::string::npos);
+  // A short first calculation, then the count of compte_en_ligne.
+  const Lancement arret = lancer_avec(f, "0\n3\n1\n2\n1\n0\n0\n0\n0\n1\n" + reponses.substr(2), 1, SIGTERM);
+  ASSERT_TRUE(arret.tue) << "the count ended before its first write";
+  const std::string texte = lire_fichier(f.c_str());
+  ASSERT_NE(texte.find("\ncalcul : 2\n"), std::string::npos) << texte;
+  std::vector<std::string> arguments = {"--reprise", f};
+  arguments.insert(arguments.end(), compte_en_ligne.begin(), compte_en_ligne.end());
+  const Resultat r = executer("", arguments);
+  EXPECT_EQ(r.statut, 3);
+  EXPECT_EQ(r.sortie, "");
+  EXPECT_NE(r.erreurs.find("il tient le calcul inachevé n° 2 d'un dialogue"), std::string::npos) << r.erreurs;
+  EXPECT_EQ(lire_fichier(f.c_str()), texte);
   unlink(f.c_str());
+  unlink((f + ".fini").c_str());  // the first calculation, finished
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
   r.n = d.n != 0 ? d.n : d.minn != 0 ? d.minn : Entier(2);
   Reprise* const reprise = c.reprise;
   const Reprise::Debut debut = reprise ? reprise->commencer(k) : Reprise::Debut::nouveau;
+  // Finished before: written again, as it was, without a search.
+  if (debut == Reprise::Debut::fini) return reprise->bilan();
   const SousReprise sous_reprise(reprise);
   // A resumed calculation has written again what it wrote: its checks and
   // the orders it had ruled out are behind it.

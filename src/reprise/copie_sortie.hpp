@@ -22,6 +22,8 @@ class CopieSortie final : public std::streambuf {
 
   // From now on the bytes only pass.
   void cesser() { garder_ = false; }
+  // Whether every byte written so far is in the copy.
+  bool complete() const { return garder_; }
 
  protected:
   int_type overflow(int_type c) override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arithmetique/entier.hpp"
+#include "calcul/bilan.hpp"
 #include "calcul/donnees.hpp"
 #include "parcours/parcours.hpp"
 
@@ -40,10 +41,13 @@ struct EtatReprise {
 
   unsigned long long rang = 1;  // which calculation of the dialogue
   Donnees reponses;
-  bool fini = false;
+  bool fini = false;  // then n is the order of the expansions found, and `sortie`
+                      // all the calculation wrote, or empty when it cannot be
+                      // written again
   // The search: order n, counters of the paging, and whether it stands
   // inside the order (the units below) or at its start.
   Entier n, sol, sol0, K1;
+  Raison raison = Raison::aucune;  // the pre-check message written, if any
   bool dans_l_ordre = false;
   std::uint64_t passes_ordre = 0;  // passes of the order's work joined so far
   std::optional<std::string> derniere;  // the last expansion joined in the order

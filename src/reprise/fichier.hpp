@@ -19,4 +19,10 @@ bool lire_en_entier(const std::string& chemin, std::size_t plus_grand, std::stri
 // with the reason in `erreur`; the old file is then untouched.
 bool remplacer(const std::string& chemin, const std::string& texte, std::string& erreur);
 
+// Writes `texte`, flushed to the disk, to the first of `chemin` + `suffixe`,
+// then + ".2", ".3", ... that does not exist (never another file), whose
+// name goes to `nom`. False with the reason in `erreur`.
+bool copier_a_cote(const std::string& chemin, const std::string& suffixe, const std::string& texte, std::string& nom,
+                   std::string& erreur);
+
 }  // namespace egyptiens

@@ -3,6 +3,7 @@
 // on their key's line and the bytes on the next, then a newline.
 #include "reprise/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -107,7 +108,9 @@ class Lecteur {
   std::string_view reste_;
 };
 
-bool lire_corps(Lecteur& l, EtatReprise& e) {
+constexpr std::string_view raisons[] = {"aucune", "impossible", "trop_grand", "m_trop_petit", "pas_de_possibilite"};
+
+bool lire_corps(Lecteur& l, EtatReprise& e, int version) {
   std::string_view m;
   Donnees& d = e.reponses;
   std::uint64_t v = 0;
@@ -125,6 +128,12 @@ bool lire_corps(Lecteur& l, EtatReprise& e) {
   if (!l.ligne("ordre") || !l.lire(e.n) || !l.fin_de_ligne()) return false;
   if (!l.ligne("trouves") || !l.lire(e.sol) || !l.lire(e.sol0) || !l.lire(e.K1) || !l.fin_de_ligne())
     return false;
+  if (version >= 2) {
+    if (!l.ligne("raison") || !l.mot(m) || !l.fin_de_ligne()) return false;
+    const auto r = std::find(std::begin(raisons), std::end(raisons), m);
+    if (r == std::end(raisons)) return false;
+    e.raison = static_cast<Raison>(r - std::begin(raisons));
+  }
   if (!l.ligne("dans l'ordre") || !l.lire(v) || v > 1 || !l.fin_de_ligne()) return false;
   e.dans_l_ordre = v == 1;
   if (!l.ligne("passes de l'ordre") || !l.lire(e.passes_ordre) || !l.fin_de_ligne()) return false;
@@ -194,6 +203,8 @@ std::string ecrire_reprise(const EtatReprise& e) {
   entier(s, e.n);
   s += "\ntrouves :";
   for (const Entier* v : {&e.sol, &e.sol0, &e.K1}) entier(s, *v);
+  s += "\nraison : ";
+  s.append(raisons[static_cast<int>(e.raison)]);
   s += "\ndans l'ordre :";
   nombre(s, e.dans_l_ordre ? 1 : 0);
   s += "\npasses de l'ordre :";
@@ -239,7 +250,17 @@ LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string&
   }
   const std::size_t fin_entete = texte.find('\n');
   const std::string_view version = texte.substr(entete.size(), fin_entete - entete.size());
-  if (version != std::to_string(version_reprise)) {
+  if (version.ends_with('\r')) {
+    // Its line ends were made CRLF (an editor, a transfer in text mode):
+    // the lengths and the checksum no longer hold.
+    pourquoi = "ses fins de ligne sont CRLF (\\r\\n) et non LF : il a été converti, par un éditeur ou un "
+               "transfert en mode texte ; dos2unix le rétablit";
+    return LectureReprise::abimee;
+  }
+  int numero = 0;
+  if (version == "1" || version == std::to_string(version_reprise)) {
+    numero = version[0] - '0';
+  } else {
     pourquoi = "version " + std::string(version.substr(0, 20)) + " du fichier, " +
                std::to_string(version_reprise) + " attendue";
     return LectureReprise::autre_version;
@@ -257,7 +278,7 @@ LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string&
   }
   Lecteur l(texte.substr(0, debut_controle));
   l.ligne("egyptiens");  // the heading, read above
-  if (!lire_corps(l, e) || l.position() != debut_controle) {
+  if (!lire_corps(l, e, numero) || l.position() != debut_controle) {
     pourquoi = "contenu illisible";
     return LectureReprise::abimee;
   }

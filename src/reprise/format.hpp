@@ -10,7 +10,8 @@
 
 namespace egyptiens {
 
-constexpr int version_reprise = 1;
+// Version 2 adds the pre-check's reason; version 1 files are still read.
+constexpr int version_reprise = 2;
 
 std::string ecrire_reprise(const EtatReprise& e);
 // Closes the text of a file by its checksum line.

@@ -51,8 +51,8 @@ bool coherent(EtatReprise& e, const Donnees& d) {
 
 }  // namespace
 
-Reprise::Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms)
-    : chemin_(std::move(chemin)), erreurs_(erreurs), periode_ms_(periode_ms) {}
+Reprise::Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms, bool un_seul_calcul)
+    : chemin_(std::move(chemin)), erreurs_(erreurs), periode_ms_(periode_ms), un_seul_calcul_(un_seul_calcul) {}
 
 void Reprise::refuser(const std::string& pourquoi) {
   throw Incalculable{Limite::fichier, "fichier de reprise " + chemin_ + " : " + pourquoi +
@@ -68,14 +68,14 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   derniere_.reset();
   passes_ordre_ = 0;
   sortie_.clear();
+  arret_ms_ = -1;
+  arret_ecrit_ = false;
   std::string texte, erreur;
   bool absent = false;
   EtatReprise e;
   bool reprendre = false;
   if (!lire_en_entier(chemin_, plus_grand_fichier, texte, absent, erreur)) {
-    if (!absent) {
-      refuser("illisible (" + erreur + ")");
-    }
+    if (!absent) refuser("illisible (" + erreur + ")");
   } else {
     std::string pourquoi;
     switch (lire_reprise(texte, e, pourquoi)) {
@@ -86,20 +86,28 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
       case LectureReprise::bonne:
         break;
     }
+    const bool le_sien = e.rang == rang_ && memes_reponses(e.reponses, k.d);
+    // A later calculation of the dialogue is the one kept: this one runs
+    // again as it did, and leaves the file alone. The command line has but
+    // one calculation, and a dialogue's later one is not its own.
+    if (e.rang > rang_ && !un_seul_calcul_) return Debut::nouveau;
     if (!e.fini) {
-      // A later calculation of the dialogue is the one kept: this one runs
-      // again as it did, and leaves the file alone.
-      if (e.rang > rang_) return Debut::nouveau;
-      if (e.rang != rang_ || !memes_reponses(e.reponses, k.d)) {
-        refuser("il tient un calcul inachevé d'autres réponses");
-      }
-      if (!coherent(e, k.d)) {
-        refuser("abîmé (contenu incohérent avec les réponses)");
-      }
+      if (!le_sien)
+        refuser(e.rang != rang_ ? "il tient le calcul inachevé n° " + std::to_string(e.rang) + " d'un dialogue"
+                                : std::string("il tient un calcul inachevé d'autres réponses"));
+      if (!coherent(e, k.d)) refuser("abîmé (contenu incohérent avec les réponses)");
       reprendre = true;
+    } else if (le_sien && !e.sortie.empty()) {
+      // Finished: its result again, as it was written, without a search.
+      k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
+      fini_ = Bilan{e.sol, e.sol != 0 ? *e.n.en_taille() : 0, e.raison};
+      return Debut::fini;
+    } else {
+      garder_a_cote(texte);
     }
   }
   garder_ = true;
+  calcul_ = &k;
   K_ = k.d.K;
   dernier_ms_ = horloge_ms();
   unites_ = 0;
@@ -114,11 +122,24 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   k.r.sol = e.sol;
   k.r.sol0 = e.sol0;
   k.r.K1 = e.K1;
+  k.r.raison = e.raison;
   dans_l_ordre_ = e.dans_l_ordre;
   unites_repris_ = std::move(e.unites);
   derniere_ = std::move(e.derniere);
   passes_ordre_ = e.passes_ordre;
   return Debut::reprise;
+}
+
+// A finished calculation the next one would replace: copied first beside the
+// file under the first free name of FICHIER.fini, FICHIER.fini.2, ..., so
+// that no finished result is lost. Refused when it cannot be.
+void Reprise::garder_a_cote(const std::string& texte) {
+  std::string nom, erreur;
+  if (!copier_a_cote(chemin_, ".fini", texte, nom, erreur))
+    refuser("il tient un calcul fini d'autres réponses, qui n'a pu être gardé à côté (" + erreur + ")");
+  erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : il tenait un calcul fini d'autres réponses, "
+           << "gardé dans " << nom << "\n";
+  erreurs_.flush();
 }
 
 std::vector<UniteReprise> Reprise::prendre_unites() {
@@ -130,7 +151,16 @@ bool Reprise::actif(const Calcul& k) const {
   return garder_ && (K_ < -1 || k.r.sol == 0) && sortie_.size() <= plus_grande_sortie;
 }
 
-bool Reprise::due() const { return horloge_ms() - dernier_ms_ >= periode_ms_ || sigterm_recu(); }
+bool Reprise::due() const {
+  return horloge_ms() - dernier_ms_ >= periode_ms_ || sigterm_recu() || arret_ms_ >= 0;
+}
+
+bool Reprise::retenir_l_arret() {
+  if (!garder_ || K_ >= -1 || arret_ecrit_ || !actif(*calcul_)) return false;
+  const long long t = horloge_ms();
+  if (arret_ms_ < 0) arret_ms_ = t;
+  return t - arret_ms_ < arret_au_plus_ms;
+}
 
 EtatReprise Reprise::etat(const Calcul& k) const {
   EtatReprise e;
@@ -144,6 +174,7 @@ EtatReprise Reprise::etat(const Calcul& k) const {
   e.sol = k.r.sol;
   e.sol0 = k.r.sol0;
   e.K1 = k.r.K1;
+  e.raison = k.r.raison;
   return e;
 }
 
@@ -154,6 +185,7 @@ void Reprise::ecrire(EtatReprise& e) {
   // The period runs from the end of a write: a write slower than the period
   // (a large file, a slow disk) would otherwise leave the join writing only.
   dernier_ms_ = horloge_ms();
+  if (arret_ms_ >= 0) arret_ecrit_ = true;
   if (!ecrit && !erreur_dite_) {
     erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : écriture impossible (" << erreur
              << ") ; le calcul continue\n";
@@ -164,7 +196,7 @@ void Reprise::ecrire(EtatReprise& e) {
 
 void Reprise::ecrire_debut_ordre(Calcul& k) {
   if (!actif(k)) {
-    if (copie_) copie_->cesser();
+    if (copie_ && K_ > 0) copie_->cesser();
     if (sigterm_recu()) terminer();
     return;
   }
@@ -183,7 +215,7 @@ void Reprise::ecrire_dans_l_ordre(Calcul& k, std::vector<UniteReprise> unites,
     e.derniere = derniere;
     e.passes_ordre = passes;
     ecrire(e);
-  } else if (copie_) {
+  } else if (copie_ && K_ > 0) {
     copie_->cesser();
   }
   if (sigterm_recu()) terminer();
@@ -192,11 +224,17 @@ void Reprise::ecrire_dans_l_ordre(Calcul& k, std::vector<UniteReprise> unites,
 void Reprise::finir(Calcul& k) {
   if (!garder_) return;
   const bool interrompu = k.console.veille && k.console.veille->interrompue();
+  // Written again on a rerun only when whole, and when the search asked no
+  // question whose answers a rerun would not read.
+  const bool a_redire = copie_->complete() && (K_ <= 0 || k.r.sol == 0);
   copie_.reset();
   if (!interrompu) {
     EtatReprise e = etat(k);
     e.fini = true;
-    sortie_.clear();
+    // The last order the loop reached, that of the expansions found if any,
+    // not the next one.
+    if (k.r.nn != 0) fmpz_set_ui(e.n.get(), k.r.nn);
+    if (!a_redire) sortie_.clear();
     ecrire(e);
   }
   relacher();
@@ -208,6 +246,7 @@ void Reprise::relacher() noexcept {
   copie_.reset();
   if (garder_ && K_ < -1) relacher_sigterm();
   garder_ = false;
+  calcul_ = nullptr;
 }
 
 void Reprise::terminer() {

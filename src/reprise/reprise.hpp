@@ -23,15 +23,18 @@ namespace egyptiens {
 
 class Reprise {
  public:
-  // `periode_ms`: the longest time between two writes of the file.
-  Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms);
+  // `periode_ms`: the longest time between two writes of the file;
+  // `un_seul_calcul`: the command line's, not a dialogue's.
+  Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms, bool un_seul_calcul = false);
 
-  enum class Debut { nouveau, reprise };
+  enum class Debut { nouveau, reprise, fini };
   // At the start of calculation k, once its answers are known. On a resume,
   // what the calculation had written is written again and k.r gets back its
-  // order and counters. Refused: Incalculable says why, the file is left as
-  // it is and the calculation must not run.
+  // order and counters. Finished: what it wrote is written again, and the
+  // calculation comes to bilan() without a search. Refused: Incalculable
+  // says why, the file is left as it is and the calculation must not run.
   Debut commencer(Calcul& k);
+  const Bilan& bilan() const { return fini_; }
   // At the end of the calculation, finished or stopped by the user.
   void finir(Calcul& k);
 
@@ -43,9 +46,13 @@ class Reprise {
   std::uint64_t passes_ordre() const { return passes_ordre_; }
 
   // Whether the search keeps the file now, and whether a write is due (or
-  // SIGTERM asks for the last one).
+  // SIGTERM or Ctrl-C asks for the last one).
   bool actif(const Calcul& k) const;
   bool due() const;
+  // Ctrl-C during a search that keeps the file: true while the stop should
+  // wait for the file's next write (up to arret_au_plus_ms), so that it
+  // keeps the work done.
+  bool retenir_l_arret();
   // The calculation at the start of order r.n, before its checks.
   void ecrire_debut_ordre(Calcul& k);
   // Inside the order: the join has taken `passes` passes of it; `unites`
@@ -66,11 +73,17 @@ class Reprise {
   EtatReprise etat(const Calcul& k) const;
   void ecrire(EtatReprise& e);
   [[noreturn]] void refuser(const std::string& pourquoi);
+  void garder_a_cote(const std::string& texte);
+
+  static constexpr long long arret_au_plus_ms = 2000;
 
   const std::string chemin_;
   std::ostream& erreurs_;
   const long long periode_ms_;
+  const bool un_seul_calcul_;
   unsigned long long rang_ = 0;
+  const Calcul* calcul_ = nullptr;  // the one that keeps the file
+  Bilan fini_;
   bool garder_ = false;  // this calculation keeps the file
   Entier K_;             // its display mode as answered
   std::string sortie_;   // what it has written
@@ -81,6 +94,8 @@ class Reprise {
   std::uint64_t passes_ordre_ = 0;
   long long dernier_ms_ = 0;
   bool erreur_dite_ = false;
+  long long arret_ms_ = -1;  // when Ctrl-C asked for a last write
+  bool arret_ecrit_ = false;
   std::atomic<std::uint64_t> unites_{0}, passes_{0};
 };
 

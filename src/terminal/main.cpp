@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
   // Without the dialogue, SIGINT ends the calculation wherever its input is.
   const bool interruptible = options.demande || isatty(0) == 1;
   if (avec_ligne) tampon.attacher(&ligne);
-  VeilleTerminal veille(tampon, avec_ligne ? &ligne : nullptr, interruptible);
   std::optional<Reprise> reprise;
-  if (options.reprise) reprise.emplace(*options.reprise, std::cerr, periode_reprise_ms());
+  if (options.reprise) reprise.emplace(*options.reprise, std::cerr, periode_reprise_ms(), options.demande.has_value());
+  VeilleTerminal veille(tampon, avec_ligne ? &ligne : nullptr, interruptible, reprise ? &*reprise : nullptr);
   Console console{std::cin, sortie, avec_ligne || interruptible ? &veille : nullptr, true,
                   reprise ? &*reprise : nullptr};
   int statut = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "machine/erreur_systeme.hpp"
 #include "machine/horloge.hpp"
 #include "terminal/ligne_etat.hpp"
 
@@ -20,7 +21,7 @@ namespace {
 [[noreturn]] void echec(int erreur) {
   if (erreur != EPIPE) {
     const std::string ligne =
-        std::string("egyptiens : ecriture impossible sur la sortie standard : ") + std::strerror(erreur) + "\n";
+        "egyptiens : écriture impossible sur la sortie standard : " + erreur_systeme(erreur) + "\n";
     [[maybe_unused]] const ssize_t n = ::write(2, ligne.data(), ligne.size());
   }
   if (SortieStandard::quitter) SortieStandard::quitter(1);

@@ -56,8 +56,8 @@ std::string nombre(const Entier& v) {
 
 }  // namespace
 
-VeilleTerminal::VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool interruptible)
-    : sortie_(sortie), ligne_(ligne), interruptible_(interruptible && !sigint_ignore()) {}
+VeilleTerminal::VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool interruptible, Reprise* reprise)
+    : sortie_(sortie), ligne_(ligne), interruptible_(interruptible && !sigint_ignore()), reprise_(reprise) {}
 
 void VeilleTerminal::debut_recherche() {
   sigint_recu.store(false, std::memory_order_relaxed);
@@ -85,6 +85,7 @@ void VeilleTerminal::apres_question() {
 
 bool VeilleTerminal::interrompue() {
   if (!interruptible_ || !sigint_recu.load(std::memory_order_relaxed)) return false;
+  if (reprise_ && reprise_->retenir_l_arret()) return false;
   // The terminal has echoed ^C at the cursor; on a line of its own it is
   // erased with the status line, within a line of output it must stay.
   const bool a_la_ligne = sortie_.ecritures() == ecritures_a_la_ligne_ || sortie_.en_debut_de_ligne();

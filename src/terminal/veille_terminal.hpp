@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/veille.hpp"
+#include "reprise/reprise.hpp"
 #include "terminal/ligne_etat.hpp"
 #include "terminal/sortie_standard.hpp"
 
@@ -14,7 +15,9 @@ class VeilleTerminal final : public Veille {
  public:
   // `ligne` is null when standard error is no terminal; Ctrl-C is caught only
   // when `interruptible` and not ignored from the start (as `nohup` does).
-  VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool interruptible);
+  // With `reprise`, Ctrl-C stops a search once its checkpoint file is
+  // written.
+  VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool interruptible, Reprise* reprise = nullptr);
 
   void debut_recherche() override;
   void fin_recherche() override;
@@ -30,6 +33,7 @@ class VeilleTerminal final : public Veille {
   SortieStandard& sortie_;
   LigneEtat* const ligne_;
   const bool interruptible_;
+  Reprise* const reprise_;
   bool arret_vu_ = false;
   long long debut_ms_ = 0;  // start of the search
   long long calme_ms_ = 0;  // since when nothing has been written, questions aside
