@@ -13,7 +13,7 @@ set(ordres       denombrement pilotes reprise parcours affichage machine calcul 
 set(pilotes      reprise parcours deux_termes affichage machine calcul console arithmetique)
 set(reprise      parcours deux_termes calcul console machine arithmetique)
 set(parcours     deux_termes affichage calcul console arithmetique)
-set(deux_termes  calcul arithmetique)
+set(deux_termes  calcul machine arithmetique)
 set(denombrement calcul arithmetique)
 set(affichage    calcul console arithmetique)
 set(calcul       console arithmetique)

@@ -388,6 +388,25 @@ TEST(DeuxTermes, FormeCloseEtSesBords) {
   }
 }
 
+// Trying a long range on numbers of thousands of digits, each value costs
+// about as many word operations as q² has words: the solver asks its
+// receiver after a thousand values at most, not after the 2^16 of small
+// numbers (on 1/10^100000 in order 2, Ctrl-C waited 90 s for the question).
+TEST(DeuxTermes, QuestionsSurDeTresGrandsNombres) {
+  Entier q(1);
+  for (int j = 0; j < 5000; ++j) q *= Entier(10);
+  const Entier p(1), Min = q + Entier(1), Max = q + q;
+  Donnees d;
+  DeuxTermes solveur(Reglage{.strategie = Strategie::essais});
+  ASSERT_FALSE(solveur.poser(p, q, Min, Max, d, 1));
+  Entier a, b;
+  std::vector<std::string> r;
+  Texte arret(a, b, r, true);
+  ASSERT_FALSE(solveur.resoudre(nullptr, a, b, arret));
+  EXPECT_LE(Max - solveur.reprise(), Entier(1000));
+  EXPECT_GT(solveur.reprise(), Min);
+}
+
 }  // namespace
 
 }  // namespace egyptiens

@@ -226,6 +226,28 @@ TEST_F(FactorisationIsolee, DansUnRepertoireCourantQuOnNePeutEcrire) {
   EXPECT_EQ(enfants(), "");
 }
 
+// An unusable $TMPDIR and a current directory that cannot be written: the
+// child's directory goes to /tmp (or /var/tmp, /dev/shm) instead, where the
+// factorisation failed and the search tried its range without end.
+TEST_F(FactorisationIsolee, HorsDUnTmpdirInutilisable) {
+  const Entier v = Entier::depuis_chiffres("147120013285855245956557822549642967124005557851970602244807584");
+  const auto attendu = par_flint(v);
+  setenv("TMPDIR", (tmp_ + "/absent").c_str(), 1);
+  const std::filesystem::path ici = std::filesystem::current_path();
+  const std::filesystem::path ailleurs = tmp_ + "-courant";
+  ASSERT_TRUE(std::filesystem::create_directory(ailleurs));
+  ASSERT_EQ(chdir(ailleurs.c_str()), 0);
+  std::filesystem::remove(ailleurs);
+  Toujours patience;
+  Factoriseur facteurs(&patience);
+  Factorisation f;
+  const bool ok = facteurs.factoriser(v, f, true);
+  std::filesystem::current_path(ici);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(en_table(f), attendu);
+  EXPECT_EQ(enfants(), "");
+}
+
 TEST_F(FactorisationIsolee, AbandonneeNeLaisseNiProcessusNiFichier) {
   // (2^89 − 1)(2^107 − 1): seconds of FLINT's sieve, given up as soon as the
   // sieve's scratch file shows.

@@ -9,10 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "binaire.hpp"
@@ -249,10 +254,15 @@ TEST(LigneDeCommandeEtDialogue, MemesDeveloppementsMemeOrdre) {
 }
 
 // A reader that takes three lines and leaves (| head -3) ends the search at
-// once without a word; SIGINT after the first line ends it with status 130.
+// once without a word; SIGINT after the first line ends it with status 130,
+// SIGTERM (timeout, a batch system) and SIGHUP with 143 and 129, standard
+// output ending at a whole line, in the dialogue too: a line cut short would
+// read as a shorter expansion.
 struct Arret {
   const char* nom;
-  bool lecteur_part;  // else SIGINT
+  int signal;  // 0: the reader leaves
+  int statut;
+  bool dialogue;
 };
 
 void PrintTo(const Arret& a, std::ostream* os) { *os << a.nom; }
@@ -260,11 +270,14 @@ void PrintTo(const Arret& a, std::ostream* os) { *os << a.nom; }
 class ArretEnLigne : public ::testing::TestWithParam<Arret> {};
 
 TEST_P(ArretEnLigne, FinAussitot) {
-  const FichierEntree entree(""), erreurs("");
+  const Arret& a = GetParam();
+  const FichierEntree entree(a.dialogue ? "0\n9\n1\n1\n1\n0\n0\n0\n0\n0\n" : ""), erreurs("");
   int lecture = -1;
-  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, nullptr, {"1/1", "9"});
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, nullptr,
+                           a.dialogue ? std::vector<std::string>{} : std::vector<std::string>{"1/1", "9"});
   ASSERT_GT(pid, 0);
-  const int lignes = GetParam().lecteur_part ? 3 : 1;
+  // The dialogue's banner and questions come first.
+  const int lignes = a.signal == 0 ? 3 : a.dialogue ? 100 : 1;
   std::string lu;
   char c;
   for (int vues = 0; vues < lignes && read(lecture, &c, 1) == 1;) {
@@ -272,25 +285,78 @@ TEST_P(ArretEnLigne, FinAussitot) {
     vues += c == '\n';
   }
   ASSERT_EQ(std::count(lu.begin(), lu.end(), '\n'), lignes) << lu;
-  if (GetParam().lecteur_part) {
+  if (a.signal == 0) {
     close(lecture);
   } else {
-    kill(pid, SIGINT);
-    while (read(lecture, &c, 1) == 1) {
-    }
+    kill(pid, a.signal);
+    while (read(lecture, &c, 1) == 1) lu += c;
     close(lecture);
+    EXPECT_EQ(lu.back(), '\n') << lu.substr(lu.size() - std::min<std::size_t>(lu.size(), 200));
   }
   int etat = 0;
   ASSERT_EQ(waitpid(pid, &etat, 0), pid);
-  if (GetParam().lecteur_part)
+  if (a.signal == 0)
     EXPECT_TRUE((WIFSIGNALED(etat) && WTERMSIG(etat) == SIGPIPE) || (WIFEXITED(etat) && WEXITSTATUS(etat) == 1)) << etat;
   else
-    EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 130) << etat;
+    EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == a.statut) << etat;
   EXPECT_EQ(lire_fichier(erreurs.chemin()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArretEnLigne,
-                         ::testing::Values(Arret{"lecteur_qui_part", true}, Arret{"sigint", false}),
+                         ::testing::Values(Arret{"lecteur_qui_part", 0, 1, false}, Arret{"sigint", SIGINT, 130, false},
+                                           Arret{"sigterm", SIGTERM, 143, false}, Arret{"sighup", SIGHUP, 129, false},
+                                           Arret{"dialogue_sigterm", SIGTERM, 143, true},
+                                           Arret{"dialogue_sighup", SIGHUP, 129, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A long factorisation (1/Q in order 2, Q a product of two primes of 35
+// digits) stopped by a signal, once its scratch directory shows under
+// $TMPDIR: nothing is left there, whatever the signal, SIGKILL included (the
+// child removes it when its parent has gone).
+struct Signal {
+  const char* nom;
+  int signal;
+  int statut;  // 128 + the signal, as the shell shows it
+};
+
+void PrintTo(const Signal& s, std::ostream* os) { *os << s.nom; }
+
+class FactorisationArretee : public ::testing::TestWithParam<Signal> {};
+
+TEST_P(FactorisationArretee, RienNeResteDansTmpdir) {
+  std::string tmp = std::filesystem::temp_directory_path() / "arret-XXXXXX";
+  ASSERT_NE(mkdtemp(tmp.data()), nullptr);
+  const char* avant = getenv("TMPDIR");
+  const std::string ancien = avant ? avant : "";
+  setenv("TMPDIR", tmp.c_str(), 1);  // the child inherits it
+  const FichierEntree entree(""), erreurs("");
+  int lecture = -1;
+  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, nullptr,
+                           {"1/300000000000000000000000000000006080000000000000000000000000000005597", "2"});
+  if (ancien.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", ancien.c_str(), 1);
+  ASSERT_GT(pid, 0);
+  const auto attendre = [&](bool vide) {
+    // A condition, not a time: the bound only turns a fault into a failure.
+    for (int j = 0; j < 120000 && std::filesystem::is_empty(tmp) != vide; ++j)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::filesystem::is_empty(tmp) == vide;
+  };
+  ASSERT_TRUE(attendre(false)) << "no scratch directory";
+  kill(pid, GetParam().signal);
+  int etat = 0;
+  ASSERT_EQ(waitpid(pid, &etat, 0), pid);
+  close(lecture);
+  EXPECT_EQ(WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat), GetParam().statut) << etat;
+  EXPECT_TRUE(attendre(true)) << "left under TMPDIR";
+  std::filesystem::remove_all(tmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FactorisationArretee,
+                         ::testing::Values(Signal{"sigint", SIGINT, 130}, Signal{"sigterm", SIGTERM, 143},
+                                           Signal{"sighup", SIGHUP, 129}, Signal{"sigkill", SIGKILL, 137}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

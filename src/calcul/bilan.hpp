@@ -28,11 +28,12 @@ struct Bilan {
 
 // Thrown out of a calculation that could not run to its end for a limit:
 // what it found so far is no count, and no door may read it as one (the
-// command line ends with statut_incalculable, Python raises MemoryError or
-// ValueError). The dialogue has said it in its own words before.
+// command line ends with statut_incalculable, Python raises MemoryError,
+// ValueError or OSError). The dialogue has said it in its own words before.
 enum class Limite {
   memoire,  // the order's arrays, or the search's data, do not fit in memory
   fichier,  // the checkpoint file refuses the calculation
+  systeme,  // the system refuses what the search needs (a scratch directory)
 };
 
 struct Incalculable {

@@ -34,6 +34,10 @@ class Veille {
   virtual void apres_question() {}
   // True once the user has asked to stop the current calculation.
   virtual bool interrompue() { return false; }
+  // Once a signal has asked for the end of the program during the search
+  // (SIGTERM, SIGHUP), and the search has stopped: the status the program
+  // ends with; 0 otherwise.
+  virtual int fin_du_programme() { return 0; }
   // Called every few milliseconds during a search; the console decides
   // whether and when to show it.
   virtual void avancement(const Avancement&) {}

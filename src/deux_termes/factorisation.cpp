@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "calcul/bilan.hpp"
 #include "deux_termes/factorisation_isolee.hpp"
 
 namespace egyptiens {
@@ -210,7 +211,7 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
     return true;
   }
   if (bits <= bits_factorisation_generale) {
-    if (!factoriser_en_general(false)) return false;
+    if (!en_general_a_tout_prix(false, a_tout_prix)) return false;
     for (slong j = 0; j < general_->num; ++j) f.ajouter(general_->p + j, general_->exp[j]);
     return true;
   }
@@ -231,7 +232,7 @@ bool Factoriseur::factoriser_cofacteur(Factorisation& f, bool a_tout_prix) {
   if (fmpz_bits(dernier) <= bits_factorisation_generale || a_tout_prix) {
     fmpz_set(reste_.get(), dernier);
     // Long, it runs in a child that the patience can give up.
-    if (!factoriser_en_general(patience_ && fmpz_bits(dernier) > bits_factorisation_generale)) {
+    if (!en_general_a_tout_prix(patience_ && fmpz_bits(dernier) > bits_factorisation_generale, a_tout_prix)) {
       f.garder(debut);
       return false;
     }
@@ -258,7 +259,7 @@ bool Factoriseur::factoriser_en_general(bool isoler) {
     }
   }
   SansFin sans_fin;
-  switch (factoriser_isolement(general_, reste_.get(), patience_ ? *patience_ : sans_fin)) {
+  switch (factoriser_isolement(general_, reste_.get(), patience_ ? *patience_ : sans_fin, sans_repertoire_)) {
     case Isolement::factorisee:
       return true;
     case Isolement::abandonnee:
@@ -267,7 +268,21 @@ bool Factoriseur::factoriser_en_general(bool isoler) {
     case Isolement::impossible:
       general_->num = 0;
       return isoler && factoriser_en_general(false);
+    case Isolement::sans_repertoire:
+      general_->num = 0;
+      return false;
   }
+  return false;
+}
+
+// A factorisation the search cannot do without, that no directory allows:
+// the search would try its range instead, for ever.
+bool Factoriseur::en_general_a_tout_prix(bool isoler, bool a_tout_prix) {
+  sans_repertoire_.clear();
+  if (factoriser_en_general(isoler)) return true;
+  if (a_tout_prix && !abandonnee_ && !sans_repertoire_.empty())
+    throw Incalculable{Limite::systeme, "aucun dossier de travail pour factoriser un dénominateur (" +
+                                            sans_repertoire_ + ")"};
   return false;
 }
 

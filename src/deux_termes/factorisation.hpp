@@ -76,7 +76,9 @@ class Factoriseur {
   // `a_tout_prix`: then it is factored whatever its size, or given up by the
   // patience (false, and `abandonnee()` true until the next call). False
   // also in the rare case where FLINT's sieve needs a scratch file, the
-  // current directory cannot take it and no child process can be had.
+  // current directory cannot take it and no child process can be had; when
+  // no scratch directory can be made anywhere for a factorisation
+  // `a_tout_prix`, throws Incalculable (Limite::systeme) instead.
   bool factoriser_par(const Entier& v, const Factorisation& connus, Factorisation& f, bool a_tout_prix = false);
 
   // The same when v = q·x/g: `connus` the whole factorisation of q, x a
@@ -94,6 +96,7 @@ class Factoriseur {
 
  private:
   bool factoriser_en_general(bool isoler);
+  bool en_general_a_tout_prix(bool isoler, bool a_tout_prix);
   bool factoriser_cofacteur(Factorisation& f, bool a_tout_prix);
   // v a word: f := the primes of `connus` in v; returns the part left.
   static ulong diviser_par(ulong v, const Factorisation& connus, Factorisation& f);
@@ -108,6 +111,7 @@ class Factoriseur {
   flint_rand_t alea_;  // Pollard–Brent's starting points
   Patience* const patience_;
   bool abandonnee_ = false;
+  std::string sans_repertoire_;  // why no scratch directory could be made, if none could
 };
 
 }  // namespace egyptiens

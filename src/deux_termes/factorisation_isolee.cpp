@@ -3,18 +3,24 @@
 // _exit, so that none of the parent's buffers or destructors run twice.
 #include "deux_termes/factorisation_isolee.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "machine/erreur_systeme.hpp"
 
 namespace egyptiens {
 
@@ -32,23 +38,73 @@ void ecrire_tout(int fd, const std::string& s) {
   }
 }
 
+// The child's scratch directory, for the signal that ends it with its parent.
+int repertoire_enfant = -1;
+char chemin_enfant[4096];
+
+// The signal the child gets when the thread that waits for it ends, however
+// it ends (the parent killed by any signal, SIGKILL included): none sends it
+// to a process group, as terminals and batch systems do SIGINT, SIGHUP and
+// SIGTERM, which the child leaves to its parent.
+constexpr int signal_orphelin = SIGUSR2;
+
+// With async-signal-safe calls only: the sieve's files, then the directory.
+extern "C" void nettoyer_et_finir(int) {
+  alignas(8) char entrees[4096];
+  for (bool encore = true; encore;) {
+    encore = false;
+    lseek(repertoire_enfant, 0, SEEK_SET);
+    for (;;) {
+      const long n = syscall(SYS_getdents64, repertoire_enfant, entrees, sizeof entrees);
+      if (n <= 0) break;
+      for (long pos = 0; pos < n;) {
+        const auto* e = reinterpret_cast<const dirent64*>(entrees + pos);
+        const char* nom = e->d_name;
+        const bool point = nom[0] == '.' && (nom[1] == '\0' || (nom[1] == '.' && nom[2] == '\0'));
+        if (!point && unlinkat(repertoire_enfant, nom, 0) == 0) encore = true;
+        pos += e->d_reclen;
+      }
+    }
+  }
+  rmdir(chemin_enfant);
+  _exit(1);
+}
+
 // The child: the factors of n on fd, one "prime exponent" line each, in hex.
-[[noreturn]] void enfant(const fmpz* n, const char* repertoire, int fd, pid_t parent) {
-  // Dies with the thread that waits for it, whatever ends that thread.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(1);
+[[noreturn]] void enfant(const fmpz* n, const std::string& repertoire, int fd, pid_t parent) {
+  // Ends with the thread that waits for it, whatever ends that thread, and
+  // takes its directory with it.
+  if (repertoire.size() >= sizeof chemin_enfant) _exit(1);
+  repertoire.copy(chemin_enfant, repertoire.size());
+  chemin_enfant[repertoire.size()] = '\0';
+  repertoire_enfant = open(chemin_enfant, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (repertoire_enfant < 0) _exit(1);
+  struct sigaction orphelin {};
+  orphelin.sa_handler = nettoyer_et_finir;
+  sigemptyset(&orphelin.sa_mask);
+  sigaction(signal_orphelin, &orphelin, nullptr);
+  sigset_t seul;
+  sigemptyset(&seul);
+  sigaddset(&seul, signal_orphelin);
+  sigprocmask(SIG_UNBLOCK, &seul, nullptr);
+  prctl(PR_SET_PDEATHSIG, signal_orphelin);
+  if (getppid() != parent) nettoyer_et_finir(0);
   // Only this child's pipe stays open: another thread's pipe, inherited by
   // fork, would keep that thread waiting for its end of file until this
   // child ends.
-  if (fd > 3) close_range(3, static_cast<unsigned>(fd) - 1, 0);
-  close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
-  // Ctrl-C and a batch system's SIGTERM reach the whole process group: the
-  // parent decides what they mean, and kills the child if need be.
+  const unsigned bas = static_cast<unsigned>(std::min(fd, repertoire_enfant));
+  const unsigned haut = static_cast<unsigned>(std::max(fd, repertoire_enfant));
+  if (bas > 3) close_range(3, bas - 1, 0);
+  if (haut > bas + 1) close_range(bas + 1, haut - 1, 0);
+  close_range(haut + 1, ~0U, 0);
+  // Ctrl-C, a hangup and a batch system's SIGTERM reach the whole process
+  // group: the parent decides what they mean, and kills the child if need be.
   struct sigaction ignorer {};
   ignorer.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignorer, nullptr);
   sigaction(SIGTERM, &ignorer, nullptr);
-  if (chdir(repertoire) != 0) _exit(1);
+  sigaction(SIGHUP, &ignorer, nullptr);
+  if (fchdir(repertoire_enfant) != 0) _exit(1);
   fmpz_factor_t f;
   fmpz_factor_init(f);
   fmpz_factor(f, n);
@@ -110,19 +166,34 @@ struct Tube {
   }
 };
 
+// A scratch directory of its own: under $TMPDIR, else the first of /tmp,
+// /var/tmp, /dev/shm (in memory) and the current directory where one can be
+// made. Empty when none can, with each place's reason in `pourquoi`.
+std::string creer_repertoire(std::string& pourquoi) {
+  std::vector<std::string> lieux;
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) lieux.emplace_back(tmp);
+  for (const char* lieu : {"/tmp", "/var/tmp", "/dev/shm", "."})
+    if (lieux.empty() || lieux.front() != lieu) lieux.emplace_back(lieu);
+  for (const std::string& lieu : lieux) {
+    std::string modele = lieu + "/egyptiens-XXXXXX";
+    if (mkdtemp(modele.data())) return modele;
+    pourquoi += (pourquoi.empty() ? "" : ", ") + (lieu == "." ? std::string("dossier courant") : lieu) + " : " +
+                erreur_systeme(errno);
+  }
+  return {};
+}
+
 }  // namespace
 
-Isolement factoriser_isolement(fmpz_factor_t f, const fmpz* n, Patience& patience) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string modele = std::string(tmp && *tmp ? tmp : "/tmp") + "/egyptiens-XXXXXX";
-  if (!mkdtemp(modele.data())) return Isolement::impossible;
-  const Repertoire repertoire{modele};
+Isolement factoriser_isolement(fmpz_factor_t f, const fmpz* n, Patience& patience, std::string& pourquoi) {
+  const Repertoire repertoire{creer_repertoire(pourquoi)};
+  if (repertoire.chemin.empty()) return Isolement::sans_repertoire;
   Tube tube;
   if (pipe2(tube.fd, O_CLOEXEC) != 0) return Isolement::impossible;
   const pid_t parent = getpid();
   const pid_t fils = fork();
   if (fils < 0) return Isolement::impossible;
-  if (fils == 0) enfant(n, repertoire.chemin.c_str(), tube.fd[1], parent);
+  if (fils == 0) enfant(n, repertoire.chemin, tube.fd[1], parent);
   tube.fermer(1);
 
   std::string texte;

@@ -83,13 +83,18 @@ bool Grands::essayer(const Factorisation* f, Sortie& sortie) {
     return essayer_mot(*f, sortie);
   fmpz_mul(q2_.get(), q.get(), q.get());
   a_ = *max_;
-  for (std::uint64_t avant_question = sortie.questions + 1;;) {
+  // A value costs about as many word operations as q² has words: the
+  // questions come as often in time as on small numbers (on q of 10^5
+  // digits, every 2^16 values took 90 s).
+  const std::uint64_t mots = std::max<std::uint64_t>(1, fmpz_size(q2_.get()) / 4);
+  const std::uint64_t entre_questions = std::max<std::uint64_t>(1, sortie.questions / mots);
+  for (std::uint64_t avant_question = entre_questions + 1;;) {
     if (--avant_question == 0) {
       if (!sortie.receveur->continuer()) {
         sortie.reprise = a_;
         return false;
       }
-      avant_question = sortie.questions;
+      avant_question = entre_questions;
     }
     fmpz_mul(s_.get(), p.get(), a_.get());
     fmpz_sub(s_.get(), s_.get(), q.get());  // p·a − q

@@ -20,8 +20,14 @@ int programme(Console& c, const Moteur& moteur, std::ostream* erreurs) {
       Donnees d = demander_parametres(c);
       try {
         chercher(c, d, moteur);
+        // SIGTERM or SIGHUP during the search: the end, at a whole line.
+        if (const int fin = c.veille ? c.veille->fin_du_programme() : 0) {
+          c.sortie.flush();
+          return fin;
+        }
       } catch (const Incalculable& e) {
-        if (erreurs && e.limite == Limite::fichier) {
+        // The dialogue has said a lack of memory; the rest, told in full.
+        if (erreurs && e.limite != Limite::memoire) {
           *erreurs << "egyptiens : " << e.raison << '\n';
           erreurs->flush();
         }

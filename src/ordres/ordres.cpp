@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* trop_grand = " \n   Ordre trop grand : ses tableaux ne tiennent pas en memoire.\n";
 constexpr const char* memoire_insuffisante = " \n   Memoire insuffisante : le calcul s'arrete.\n";
+constexpr const char* sans_dossier = " \n   Aucun dossier de travail pour factoriser : le calcul s'arrete.\n";
 
 // The order's arrays do not fit: said in the dialogue's words, then to the
 // doors as a limit, with the order named since the smallest-order mode
@@ -193,7 +194,8 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
 Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   try {
     return chercher_les_ordres(c, d, moteur);
-  } catch (const Incalculable&) {
+  } catch (const Incalculable& e) {
+    if (e.limite == Limite::systeme) c.sortie << sans_dossier;
     c.sortie << " \n";  // the closing question on a line of its own, as after any calculation
     throw;
   } catch (const std::bad_alloc&) {

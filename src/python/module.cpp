@@ -93,12 +93,16 @@ PYBIND11_MODULE(_noyau, m) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   m.doc() = "La recherche d'egyptiens, pour le paquet egyptiens : voir help(egyptiens).";
   // A calculation a limit kept from its end is no count: memory is Python's
-  // MemoryError, a refused file a ValueError, each with the French reason.
+  // MemoryError, a refused file a ValueError, what the system refuses an
+  // OSError, each with the French reason.
   py::register_exception_translator([](std::exception_ptr e) {
     try {
       if (e) std::rethrow_exception(e);
     } catch (const Incalculable& i) {
-      PyErr_SetString(i.limite == Limite::memoire ? PyExc_MemoryError : PyExc_ValueError, i.raison.c_str());
+      PyObject* type = i.limite == Limite::memoire ? PyExc_MemoryError
+                       : i.limite == Limite::fichier ? PyExc_ValueError
+                                                     : PyExc_OSError;
+      PyErr_SetString(type, i.raison.c_str());
     }
   });
   py::class_<Blocs>(m, "Blocs", "Les développements d'un calcul, une liste de tuples par bloc.")

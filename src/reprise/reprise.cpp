@@ -156,7 +156,7 @@ bool Reprise::due() const {
 }
 
 bool Reprise::retenir_l_arret() {
-  if (!garder_ || K_ >= -1 || arret_ecrit_ || !actif(*calcul_)) return false;
+  if (!garder_ || arret_ecrit_ || !actif(*calcul_)) return false;
   const long long t = horloge_ms();
   if (arret_ms_ < 0) arret_ms_ = t;
   return t - arret_ms_ < arret_au_plus_ms;

@@ -49,7 +49,8 @@ class Reprise {
   // SIGTERM or Ctrl-C asks for the last one).
   bool actif(const Calcul& k) const;
   bool due() const;
-  // Ctrl-C during a search that keeps the file: true while the stop should
+  // Ctrl-C, or SIGTERM or SIGHUP caught by the watch, during a search that
+  // keeps the file: true while the stop should
   // wait for the file's next write (up to arret_au_plus_ms), so that it
   // keeps the work done.
   bool retenir_l_arret();

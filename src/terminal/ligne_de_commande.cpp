@@ -79,6 +79,12 @@ class VeilleEnLigne final : public Veille {
   const Ecrivain& ecrivain_;
 };
 
+// SIGTERM or SIGHUP end the program with their status, SIGINT with 130.
+int statut_d_arret(Veille& veille) {
+  const int fin = veille.fin_du_programme();
+  return fin != 0 ? fin : statut_sigint;
+}
+
 }  // namespace
 
 int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostream& sortie, std::ostream& erreurs,
@@ -92,13 +98,13 @@ int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostre
   } catch (const Incalculable& e) {
     // What a listing wrote before the limit stays true, but is not all.
     sortie.flush();
-    if (veille.interrompue()) return statut_sigint;
+    if (veille.interrompue()) return statut_d_arret(veille);
     erreurs << "egyptiens : " << e.raison << '\n';
     return statut_incalculable;
   }
   if (veille.interrompue()) {
     sortie.flush();
-    return statut_sigint;
+    return statut_d_arret(veille);
   }
   if (demande.compter) {
     std::string ligne;

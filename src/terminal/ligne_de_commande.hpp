@@ -13,7 +13,8 @@ namespace egyptiens {
 
 class Reprise;
 
-// Statut 130 when the watch has stopped the search (SIGINT), else 0 when
+// Statut 130 when the watch has stopped the search (SIGINT; 128 + the
+// signal for SIGTERM and SIGHUP), else 0 when
 // there is at least one expansion, 1 when there is none, and
 // statut_incalculable, with its reason on `erreurs` and no count, when a
 // limit kept the calculation from its end.

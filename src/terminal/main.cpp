@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
   std::optional<Reprise> reprise;
   if (options.reprise) reprise.emplace(*options.reprise, std::cerr, periode_reprise_ms(), options.demande.has_value());
   VeilleTerminal veille(tampon, avec_ligne ? &ligne : nullptr, interruptible, reprise ? &*reprise : nullptr);
-  Console console{std::cin, sortie, avec_ligne || interruptible ? &veille : nullptr, true,
-                  reprise ? &*reprise : nullptr};
+  // Always watched: SIGTERM and SIGHUP stop a search at a whole line.
+  Console console{std::cin, sortie, &veille, true, reprise ? &*reprise : nullptr};
   int statut = 0;
   try {
     statut = options.demande ? calculer_en_ligne(options, tampon, sortie, std::cerr, veille, console.reprise, moteur)

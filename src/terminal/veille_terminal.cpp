@@ -1,6 +1,9 @@
 // SIGINT is caught only inside a search, outside its questions, and at most
 // once (SA_RESETHAND): a second Ctrl-C, or one at a question, ends the program
-// by the default action as it always has.
+// by the default action as it always has. SIGTERM and SIGHUP likewise, when
+// nothing else has taken them (the checkpoint file, the ranks) and they were
+// not ignored (nohup): they end the program, once the search has stopped
+// and standard output ends at a whole line.
 #include "terminal/veille_terminal.hpp"
 
 #include <flint/fmpz.h>
@@ -21,20 +24,37 @@ namespace egyptiens {
 
 namespace {
 
-std::atomic<bool> sigint_recu{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+// The first signal caught in the search, 0 before.
+std::atomic<int> signal_recu{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void sur_sigint(int) { sigint_recu.store(true, std::memory_order_relaxed); }
-
-void intercepter() {
-  struct sigaction a {};
-  a.sa_handler = sur_sigint;
-  sigemptyset(&a.sa_mask);
-  a.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigaction(SIGINT, &a, nullptr);
+extern "C" void sur_signal(int s) {
+  int aucun = 0;
+  signal_recu.compare_exchange_strong(aucun, s, std::memory_order_relaxed);
 }
 
-void retablir() { signal(SIGINT, SIG_DFL); }
+constexpr int signaux_de_fin[] = {SIGTERM, SIGHUP};
+
+void intercepter(int s) {
+  struct sigaction a {};
+  a.sa_handler = sur_signal;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(s, &a, nullptr);
+}
+
+// Whether the signal is left to its default action now: not ignored, not
+// taken by another part of the program.
+bool par_defaut(int s) {
+  struct sigaction a {};
+  return sigaction(s, nullptr, &a) == 0 && a.sa_handler == SIG_DFL;
+}
+
+// Ours again to their default, unless one of them has come.
+void retablir(int s) {
+  struct sigaction a {};
+  if (sigaction(s, nullptr, &a) == 0 && a.sa_handler == sur_signal) signal(s, SIG_DFL);
+}
 
 bool sigint_ignore() {
   struct sigaction a {};
@@ -60,38 +80,58 @@ VeilleTerminal::VeilleTerminal(SortieStandard& sortie, LigneEtat* ligne, bool in
     : sortie_(sortie), ligne_(ligne), interruptible_(interruptible && !sigint_ignore()), reprise_(reprise) {}
 
 void VeilleTerminal::debut_recherche() {
-  sigint_recu.store(false, std::memory_order_relaxed);
+  signal_recu.store(0, std::memory_order_relaxed);
   arret_vu_ = false;
   debut_ms_ = calme_ms_ = horloge_ms();
   trace_ms_ = 0;
   ecritures_a_la_ligne_ = sortie_.ecritures();
-  if (interruptible_) intercepter();
+  intercepter_tout();
+}
+
+void VeilleTerminal::intercepter_tout() {
+  if (interruptible_) intercepter(SIGINT);
+  fins_gardees_ = 0;
+  for (std::size_t j = 0; j < std::size(signaux_de_fin); ++j)
+    if (par_defaut(signaux_de_fin[j])) {
+      intercepter(signaux_de_fin[j]);
+      fins_gardees_ |= 1u << j;
+    }
+}
+
+void VeilleTerminal::retablir_tout() {
+  if (interruptible_) retablir(SIGINT);
+  for (std::size_t j = 0; j < std::size(signaux_de_fin); ++j)
+    if (fins_gardees_ & (1u << j)) retablir(signaux_de_fin[j]);
 }
 
 void VeilleTerminal::fin_recherche() {
-  if (interruptible_) retablir();
+  retablir_tout();
   if (ligne_) ligne_->effacer();
 }
 
-void VeilleTerminal::avant_question() {
-  if (interruptible_) retablir();
-}
+void VeilleTerminal::avant_question() { retablir_tout(); }
 
 void VeilleTerminal::apres_question() {
   calme_ms_ = horloge_ms();
   ecritures_a_la_ligne_ = sortie_.ecritures();
-  if (interruptible_ && !sigint_recu.load(std::memory_order_relaxed)) intercepter();
+  if (signal_recu.load(std::memory_order_relaxed) == 0) intercepter_tout();
 }
 
 bool VeilleTerminal::interrompue() {
-  if (!interruptible_ || !sigint_recu.load(std::memory_order_relaxed)) return false;
+  const int s = signal_recu.load(std::memory_order_relaxed);
+  if (s == 0) return false;
   if (reprise_ && reprise_->retenir_l_arret()) return false;
   // The terminal has echoed ^C at the cursor; on a line of its own it is
   // erased with the status line, within a line of output it must stay.
   const bool a_la_ligne = sortie_.ecritures() == ecritures_a_la_ligne_ || sortie_.en_debut_de_ligne();
-  if (!arret_vu_ && ligne_ && a_la_ligne) ligne_->salir();
+  if (!arret_vu_ && ligne_ && a_la_ligne && s == SIGINT) ligne_->salir();
   arret_vu_ = true;
   return true;
+}
+
+int VeilleTerminal::fin_du_programme() {
+  const int s = signal_recu.load(std::memory_order_relaxed);
+  return s != 0 && s != SIGINT && interrompue() ? 128 + s : 0;
 }
 
 void VeilleTerminal::avancement(const Avancement& a) {

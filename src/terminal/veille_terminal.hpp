@@ -1,7 +1,8 @@
-// The watch of a program run at a terminal: while a search runs, Ctrl-C stops
-// the calculation instead of the program (standard input at a terminal), and a
-// search that has written nothing for a second shows how far it has got on a
-// status line (standard error at a terminal).
+// The watch of the program's searches: while one runs, Ctrl-C stops the
+// calculation instead of the program (standard input at a terminal), SIGTERM
+// and SIGHUP stop it before the program ends with their status, at a whole
+// line, and a search that has written nothing for a second shows how far it
+// has got on a status line (standard error at a terminal).
 #pragma once
 
 #include "console/veille.hpp"
@@ -24,6 +25,7 @@ class VeilleTerminal final : public Veille {
   void avant_question() override;
   void apres_question() override;
   bool interrompue() override;
+  int fin_du_programme() override;
   void avancement(const Avancement& a) override;
 
  private:
@@ -32,8 +34,12 @@ class VeilleTerminal final : public Veille {
 
   SortieStandard& sortie_;
   LigneEtat* const ligne_;
+  void intercepter_tout();
+  void retablir_tout();
+
   const bool interruptible_;
   Reprise* const reprise_;
+  unsigned fins_gardees_ = 0;  // which of SIGTERM and SIGHUP this search catches
   bool arret_vu_ = false;
   long long debut_ms_ = 0;  // start of the search
   long long calme_ms_ = 0;  // since when nothing has been written, questions aside
