@@ -11,8 +11,9 @@ namespace egyptiens {
 // Searches the given order, or in smallest-order mode the orders from the
 // smallest to try upward until one has an expansion, and writes the closing
 // lines. The paging may change d.K. Returns what the calculation came to;
-// throws Incalculable when a limit (memory, the checkpoint file) keeps it
-// from its end, once the dialogue's text has said so and closed its lines.
+// throws Incalculable when a limit (memory, the checkpoint file, a scratch
+// directory) keeps it from its end, once the dialogue's text has said so and
+// closed its lines.
 Bilan chercher(Console& c, Donnees& d, const Moteur& moteur = {});
 
 }  // namespace egyptiens
