@@ -15,6 +15,7 @@
 #include "calcul/donnees.hpp"
 #include "demande/demande.hpp"
 #include "denombrement/denombrement.hpp"
+#include "dialogue/programme.hpp"
 
 namespace egyptiens {
 
@@ -191,6 +192,38 @@ TEST(Denombrement, UneLimiteOuUnArretNeLaissentAucunCompte) {
   // Unbounded, the same count runs to its end.
   EXPECT_EQ(denombrer(d, {}, {}, nullptr, n), FinDenombrement::fini);
   EXPECT_FALSE(n.empty());
+}
+
+std::string dialogue(const std::string& reponses, Comptage comptage) {
+  std::istringstream entree(reponses);
+  std::ostringstream sortie;
+  Console c{entree, sortie};
+  Moteur moteur;
+  moteur.comptage = comptage;
+  programme(c, moteur);
+  return sortie.str();
+}
+
+// The dialogue's counts (K < −1: the first line, every −K-th and the last)
+// and its smallest order under a maximum, byte for byte whichever counts:
+// the lines the programme shows are worked out from counts of completions.
+TEST(Denombrement, LeDialogueEcritCeQueLaRechercheEcrit) {
+  std::mt19937_64 g(graine + 1);
+  auto entre = [&](long a, long b) { return std::uniform_int_distribution<long>(a, b)(g); };
+  for (int i = 0; i < 150; ++i) {
+    const long n = entre(0, 3) == 0 ? 0 : entre(2, 6);
+    std::ostringstream r;
+    const long M = entre(4, 45);
+    r << "0\n" << n << '\n' << entre(1, 4) << '\n' << entre(1, 24) << '\n' << entre(1, 2) << '\n' << entre(0, 2)
+      << '\n' << (entre(0, 2) == 0 ? entre(1, 6) : 0) << '\n' << M << '\n';
+    if (n == 0) r << (entre(0, 1) ? 0 : entre(2, 4)) << '\n' << (entre(0, 1) ? 0 : entre(4, 12)) << '\n';
+    static const char* const K[] = {"-2", "-3", "-7", "-40", "-1000000000000", "0", "2"};
+    // Listing (K = 0, K > 0) only where the programme may rule out the
+    // orders before the smallest.
+    r << K[entre(0, n == 0 ? 6 : 4)] << "\n0\n";
+    ASSERT_EQ(dialogue(r.str(), Comptage::programme), dialogue(r.str(), Comptage::recherche))
+        << "graine " << graine + 1 << ", cas " << i << ", reponses :\n" << r.str();
+  }
 }
 
 }  // namespace

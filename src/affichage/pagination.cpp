@@ -107,40 +107,54 @@ void voir_derniere(Calcul& k, const Denominateurs& x0) {
   if (k.d.K < -1 && k.r.sol0 != k.r.sol) montrer(k, k.r.sol, x0);
 }
 
-void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const Denominateurs& dernier,
-               const Extraction& extraire) {
-  Recherche& r = k.r;
-  const Entier pas = -k.d.K;  // at least 2
-  const Entier debut = r.sol;
-  Entier fin = debut;
-  fin += c;
-  // The numbers shown: 1, and the multiples of -K; their ranks in the block.
-  std::vector<Entier> numeros;
-  if (debut == 0 && c > 0) numeros.emplace_back(1);
+std::vector<Entier> rangs_montres(const Calcul& k, const Entier& c) {
+  // The numbers shown: 1, and the multiples of -K (at least 2); their ranks
+  // in the block.
+  const Entier pas = -k.d.K;
+  const Entier& debut = k.r.sol;
+  std::vector<Entier> rangs;
+  if (debut == 0 && c > 0) rangs.emplace_back(1);
   Entier m = quotient(debut, pas);
   m += 1;
   m *= pas;
-  for (; m <= fin; m += pas) numeros.push_back(m);
-  std::vector<std::uint64_t> rangs, autres;
-  for (const Entier& v : numeros) {
-    Entier rang = v - debut;
-    rangs.push_back(fmpz_get_ui(rang.get()));
-    if (rangs.back() != 1 && rangs.back() != c) autres.push_back(rangs.back());
-  }
+  for (Entier fin = debut + c; m <= fin; m += pas) rangs.push_back(m - debut);
+  return rangs;
+}
+
+void voir_compte(Calcul& k, const Entier& c, const ExtractionRangs& extraire) {
+  Recherche& r = k.r;
+  const std::vector<Entier> rangs = rangs_montres(k, c);
   std::vector<std::string> textes;
-  if (!autres.empty()) extraire(autres, textes);
-  std::size_t suivant = 0;
-  for (std::size_t j = 0; j < numeros.size(); ++j) {
-    const std::uint64_t rang = rangs[j];
-    if (rang == 1)
-      montrer(k, numeros[j], premier);
-    else if (rang == c)
-      montrer(k, numeros[j], dernier);
-    else
-      montrer(k, numeros[j], DenominateursTexte(textes.at(suivant++)));
-    r.sol0 = numeros[j];
+  if (!rangs.empty()) extraire(rangs, textes);
+  for (std::size_t j = 0; j < rangs.size(); ++j) {
+    const Entier numero = r.sol + rangs[j];
+    montrer(k, numero, DenominateursTexte(textes.at(j)));
+    r.sol0 = numero;
   }
-  r.sol = fin;
+  r.sol += c;
+}
+
+void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const Denominateurs& dernier,
+               const Extraction& extraire) {
+  Entier compte;
+  fmpz_set_ui(compte.get(), c);
+  voir_compte(k, compte, [&](const std::vector<Entier>& rangs, std::vector<std::string>& textes) {
+    std::vector<std::uint64_t> autres;
+    for (const Entier& v : rangs)
+      if (v != 1 && v.mot() != c) autres.push_back(v.mot());
+    std::vector<std::string> extraits;
+    if (!autres.empty()) extraire(autres, extraits);
+    std::size_t suivant = 0;
+    for (const Entier& v : rangs) {
+      textes.emplace_back();
+      if (v == 1)
+        premier.ecrire(textes.back());
+      else if (v.mot() == c)
+        dernier.ecrire(textes.back());
+      else
+        textes.back() = std::move(extraits.at(suivant++));
+    }
+  });
 }
 
 }  // namespace egyptiens

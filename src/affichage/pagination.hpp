@@ -41,4 +41,12 @@ using Extraction = std::function<void(const std::vector<std::uint64_t>& rangs, s
 void voir_bloc(Calcul& k, std::uint64_t c, const Denominateurs& premier, const Denominateurs& dernier,
                const Extraction& extraire);
 
+// The same for c expansions of any number, every one shown written by
+// `extraire` from its rank (from 1, increasing ranks): the count of the
+// dynamic programme, which has no first or last at hand.
+using ExtractionRangs = std::function<void(const std::vector<Entier>& rangs, std::vector<std::string>& textes)>;
+void voir_compte(Calcul& k, const Entier& c, const ExtractionRangs& extraire);
+// The ranks voir_compte would show for c expansions.
+std::vector<Entier> rangs_montres(const Calcul& k, const Entier& c);
+
 }  // namespace egyptiens

@@ -4,6 +4,9 @@
 // program's console provides one; without it a search runs unwatched.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "arithmetique/entier.hpp"
 
 namespace egyptiens {
@@ -20,6 +23,11 @@ struct Avancement {
   const Entier& x1_bas;
   double part_faite = -1;
   long long secondes_restantes = -1;
+  // Counted by the dynamic programme instead (x1 and its range mean nothing
+  // then): step `etape` of `etapes` decides the denominator `denominateur`,
+  // with `sommes` partial sums kept.
+  std::size_t etape = 0, etapes = 0, sommes = 0;
+  std::uint64_t denominateur = 0;
 };
 
 class Veille {

@@ -98,6 +98,7 @@ Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* 
   std::istringstream entree;
   Console console{entree, sortie, veille, true, reprise, a.compter ? nullptr : recepteur};
   if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
+  moteur.compte_seul = a.compter;
   return chercher(console, d, moteur);
 }
 

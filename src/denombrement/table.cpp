@@ -6,13 +6,15 @@ namespace egyptiens {
 
 namespace {
 
-// 2 MiB a block: few allocations, little left unused at the end.
-constexpr std::size_t mots_par_bloc = std::size_t{1} << 18;
+// Blocks double from 32 KiB to 2 MiB: a small table takes little, a large one
+// few allocations, and little is left unused at the end.
+constexpr std::size_t premier_bloc = std::size_t{1} << 12, plus_grand_bloc = std::size_t{1} << 18;
 
 }  // namespace
 
 void Coefficients::nouveau_bloc(std::size_t n) {
-  const std::size_t taille = std::max(n, mots_par_bloc);
+  const std::size_t suivant = tailles_.empty() ? premier_bloc : std::min(2 * tailles_.back(), plus_grand_bloc);
+  const std::size_t taille = std::max(n, suivant);
   blocs_.push_back(std::make_unique<std::uint64_t[]>(taille));  // zeros
   tailles_.push_back(taille);
   remplis_.push_back(0);

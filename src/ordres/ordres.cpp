@@ -7,6 +7,7 @@
 #include "affichage/pagination.hpp"
 #include "calcul/calcul.hpp"
 #include "machine/memoire.hpp"
+#include "ordres/comptage.hpp"
 #include "ordres/methode.hpp"
 #include "ordres/somme_maximale.hpp"
 #include "ordres/verifications.hpp"
@@ -150,6 +151,7 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
   if (!reprise_faite && d.n == 0 && r.stop1 == 0) sauter_les_ordres_trop_petits(d, r.n, somme, ordre_max_entier);
 
   const PendantLaRecherche veille(c.veille);
+  ComptageBorne programme(k, moteur, dans_l_ordre);
   while ((r.sol == 0 || dans_l_ordre) && r.stop1 == 0 && (d.maxn == 0 || r.n <= d.maxn)) {
     // watch: a stop asked for between two enumerations
     if (c.veille && c.veille->interrompue()) break;
@@ -172,7 +174,7 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
     dans_l_ordre = false;
     if (tableaux) {
       bornes_niveau1(k);
-      enumerer(k, moteur);
+      if (!programme.compter(k)) enumerer(k, moteur);
       vider_tableaux(r);
     }
     r.n += 1;

@@ -102,17 +102,18 @@ K_PREMIER='  Voir les solutuons  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (
 K_PAGE='  Voir les solutions  [ K = 0 (toutes) | K>0 (les K suivantes) | -K (de K en K)  |  K = -1 (Fin du calcul) ] , K ? : '
 FIN='    [1] : Nouveau calcul / [0] : Fin   ? : '
 
-# The questions of one calculation, from the order to K; order 0 (the
-# smallest order) also asks for bounds on n, left at 0.
+# The questions of one calculation, from the order to K, the maximum 0
+# unless given; order 0 (the smallest order) also asks for bounds on n, left
+# at 0.
 calcul() {
-  local n=$1 P=$2 Q=$3 type=$4 K=$5
+  local n=$1 P=$2 Q=$3 type=$4 K=$5 maximum=${6:-0}
   repondre "$ORDRE" "$n"
   repondre '   P  ? : ' "$P"
   repondre '   Q  ? : ' "$Q"
   repondre "$TYPE" "$type"
   repondre "$PARITE" 0
   repondre "$MINIMUM" 0
-  repondre "$MAXIMUM" 0
+  repondre "$MAXIMUM" "$maximum"
   if [ "$n" = 0 ]; then
     repondre '   Minimum pour n (>1) / [0] sinon ? : ' 0
     repondre '   Maximum pour n (>1) / [0] sinon ? : ' 0

@@ -20,11 +20,17 @@ ligne_etat() {
   ecran | grep -E '^  \.\.\. recherche : [0-9]+ developpements, [0-9]+ s, ordre 8, x1 = [0-9]+ \(de 8 a 2\)(, [0-9]+\.[0-9] % de l.ordre(, reste .+)?)?$' || true
 }
 
-# Waits for a status line other than $1.
+# The status line of a count by the dynamic programme (1 in 30 distinct
+# terms at most 500), or nothing.
+ligne_denombrement() {
+  ecran | grep -E '^  \.\.\. denombrement : [0-9]+ s, ordre 30, denominateur [0-9]+ \([0-9]+ sur 500\), [0-9]+ sommes$' || true
+}
+
+# Waits for a status line other than $1 (ligne_etat's, or that of $2).
 attendre_ligne_etat() {
-  local avant=$1 fin=$((SECONDS + attente)) l
+  local avant=$1 lire=${2:-ligne_etat} fin=$((SECONDS + attente)) l
   while :; do
-    l=$(ligne_etat)
+    l=$($lire)
     if [ -n "$l" ] && [ "$l" != "$avant" ]; then echo "$l"; return; fi
     if [ $SECONDS -ge $fin ]; then echec "no new status line after ${attente}s (last: \"$avant\")"; fi
     sleep 0.1
@@ -51,10 +57,26 @@ attendre_texte '1  :  8  |  8  |  8  |  8  |  8  |  8  |  8  |  8  |' 2
 tm send-keys -t egyptiens C-c
 repondre "$FIN" 1
 
+# A count under a maximum that the dynamic programme makes (minutes, the
+# search would take ages): its own status line, which changes as the
+# denominators are decided; Ctrl-C stops it with no line counted, and the
+# dialogue goes on.
+lignes() { ecran | grep -cE '^[0-9]+  :  ' || true; }
+avant=$(lignes)
+calcul 30 1 1 2 -1000000000000 500
+premiere=$(attendre_ligne_etat "" ligne_denombrement)
+attendre_ligne_etat "$premiere" ligne_denombrement >/dev/null
+tm send-keys -t egyptiens C-c
+attendre_question "$FIN"
+[ "$(lignes)" = "$avant" ] || echec "an expansion shown by a count stopped before its end"
+tm send-keys -t egyptiens -l 1
+tm send-keys -t egyptiens Enter
+
 calcul 3 1 2 2 0
 attendre_question "$FIN"
 verifier_lignes '6  :  3  |  7  |  42  |'
 ecran | grep -qF -- 'recherche :' && echec "status line left on the screen"
+ecran | grep -qF -- 'denombrement :' && echec "the programme's status line left on the screen"
 ecran | grep -qF -- '^C' && echec "echo of Ctrl-C left on the screen"
 tm send-keys -t egyptiens C-c
 attendre_statut 130
