@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"Usage : egyptiens [--reprise FICHIER] [--fils N]\n        egyptiens [OPTIONS] P/Q [N]\n",
              "une par ligne", "    egyptiens < reponses.txt\n",
              "Ctrl-C arrête le calcul en cours et le dialogue continue", "(statut 1)",
-             "  --reprise FICHIER  garde dans FICHIER", "    egyptiens 4/5 3 ", "  --compter "},
+             "  --reprise FICHIER  garde dans FICHIER", "    egyptiens 4/5 3 ", "  --compter ", "  --tous-ordres "},
             ""},
         Cas{"argument_inconnu", {"--aide"}, 2, {}, "option inconnue : --aide"},
         Cas{"fraction_vide", {""}, 2, {}, "fraction illisible"},
@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"premieres_nulle", {"--premieres", "0", "1/2", "3"}, 2, {}, "--premieres attend"},
         Cas{"premieres_et_compter", {"--premieres", "2", "--compter", "1/2", "3"}, 2, {}, "s'excluent"},
         Cas{"fils_trop", {"--fils", "100000"}, 2, {}, "--fils : "},
+        Cas{"tous_ordres_sans_compter", {"--tous-ordres", "--maximum", "9", "1"}, 2, {}, "il va avec --compter"},
+        Cas{"tous_ordres_sans_maximum", {"--compter", "--tous-ordres", "1"}, 2, {}, "--maximum : compter chaque ordre demande un maximum"},
+        Cas{"tous_ordres_et_un_ordre", {"--compter", "--tous-ordres", "--maximum", "9", "1", "3"}, 2, {}, "N : "},
+        Cas{"tous_ordres_et_reprise", {"--reprise", "f", "--compter", "--tous-ordres", "--maximum", "9", "1"}, 2, {},
+            "sans --reprise"},
         Cas{"option_sans_fraction", {"--type", "2"}, 2, {}, "--type demande une fraction P/Q"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -142,7 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         Calcul{"maximum_trop_petit", {"--type", "2", "--maximum", "3", "1", "4"}, 1, "",
                "le maximum est trop petit pour cet ordre"},
         Calcul{"impossible", {"--parite", "impaire", "1/2"}, 1, "", "impossible dans ce cas (parité impaire et Q pair)"},
-        Calcul{"hors_intervalle", {"--ordre-max", "4", "--compter", "5"}, 1, "", "pas de possibilité dans ce cas"}),
+        Calcul{"hors_intervalle", {"--ordre-max", "4", "--compter", "5"}, 1, "", "pas de possibilité dans ce cas"},
+        Calcul{"tous_ordres", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "24", "1"}, 0,
+               "3 1\n4 5\n5 5\n6 12\n7 7\n8 7\n9 2\n10 1\n", ""},
+        Calcul{"tous_ordres_entre", {"--compter", "--tous-ordres", "--maximum", "10", "--ordre-min", "4",
+                                     "--ordre-max", "6", "1"}, 0, "4 6\n5 11\n6 12\n", ""},
+        Calcul{"tous_ordres_ordre_0", {"--compter", "--tous-ordres", "--maximum", "6", "1", "0"}, 0,
+               "2 1\n3 3\n4 4\n5 3\n6 1\n", ""},
+        Calcul{"tous_ordres_aucun", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "5", "1"}, 1, "", ""}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // A calculation a limit keeps from its end is no count: nothing on standard
@@ -186,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 10^17: the search stops at the first one past the memory.
         Limite{"plus_petit_ordre_choisi", {"--compter", "--type", "2", "--minimum", "2", "40"}, tableaux,
                std::size_t{256} << 20},
-        Limite{"sous_une_limite", {"--compter", "1/1", "3000000"}, "l'ordre 3000000" + tableaux, std::size_t{256} << 20}),
+        Limite{"sous_une_limite", {"--compter", "1/1", "3000000"}, "l'ordre 3000000" + tableaux, std::size_t{256} << 20},
+        // The dynamic programme's partial sums of 1 in distinct terms up to
+        // 600 pass what 256 MiB leave them.
+        Limite{"tous_ordres_sous_une_limite", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "600", "1"},
+               "Mo) : ses sommes partielles n'y tiennent pas", std::size_t{256} << 20}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // The dialogue's solution lines, "N  :  x1  |  ...  |  xn  |   ", as the

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "arithmetique/entier.hpp"
 
@@ -24,6 +25,7 @@ struct Bilan {
   Entier nombre;          // expansions found; all of them when counting
   std::size_t ordre = 0;  // their order, 0 when there is none
   Raison raison = Raison::aucune;
+  std::vector<Entier> par_ordre = {};  // every order counted at once: the count of order n at n
 };
 
 // Thrown out of a calculation that could not run to its end for a limit:

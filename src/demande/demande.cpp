@@ -4,6 +4,7 @@
 #include "demande/demande.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <streambuf>
 
@@ -79,10 +80,15 @@ std::optional<Refus> refuser(const Demande& d) {
   if (d.minimum < 0) return Refus{Champ::minimum, "le minimum est un entier positif"};
   if (d.maximum < 0) return Refus{Champ::maximum, "le maximum est un entier positif"};
   if (d.maximum != 0 && d.maximum < d.minimum) return Refus{Champ::maximum, "le maximum doit être au moins le minimum"};
+  if (d.tous_ordres && d.maximum == 0)
+    return Refus{Champ::maximum,
+                 "compter chaque ordre demande un maximum : sans lui, les ordres sont en nombre infini"};
+  if (d.tous_ordres && d.n != 0) return Refus{Champ::ordre, "chaque ordre est compté : l'ordre ne se donne pas"};
   const bool intervalle = d.ordre_min != 0 || d.ordre_max != 0;
   if (intervalle && d.n != 0)
     return Refus{d.ordre_min != 0 ? Champ::ordre_min : Champ::ordre_max,
-                 "l'intervalle des ordres ne sert qu'à la recherche du plus petit ordre (ordre 0)"};
+                 "l'intervalle des ordres ne sert qu'à la recherche du plus petit ordre (ordre 0) et au compte de "
+                 "chaque ordre"};
   if (d.ordre_min < 0) return Refus{Champ::ordre_min, "l'ordre minimum est un entier positif"};
   if (d.ordre_max < 0 || d.ordre_max == 1) return Refus{Champ::ordre_max, "l'ordre maximum vaut au moins 2"};
   if (d.ordre_max != 0 && d.ordre_max < d.ordre_min)
@@ -97,6 +103,13 @@ Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* 
   std::ostream sortie(&nulle);
   std::istringstream entree;
   Console console{entree, sortie, veille, true, reprise, a.compter ? nullptr : recepteur};
+  if (a.tous_ordres) {
+    // From order 2, as the search counts.
+    constexpr std::size_t sans_fin = std::numeric_limits<std::size_t>::max();
+    const std::size_t bas = std::max<std::size_t>(a.ordre_min.en_taille().value_or(sans_fin), 2);
+    const std::size_t haut = a.ordre_max == 0 ? sans_fin : a.ordre_max.en_taille().value_or(sans_fin);
+    return compter_tous_les_ordres(console, d, bas, haut);
+  }
   if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
   moteur.compte_seul = a.compter;
   return chercher(console, d, moteur);

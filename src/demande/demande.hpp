@@ -26,6 +26,7 @@ struct Demande {
   Entier ordre_min, ordre_max;  // the smallest order's interval, 0 for none
   Entier fils;                  // threads, 0: the cores the process may use
   bool compter = false;         // the count only, by the counting path
+  bool tous_ordres = false;     // every order counted at once (with compter, under a maximum)
 };
 
 // The argument a refusal names.

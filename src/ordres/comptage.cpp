@@ -41,16 +41,17 @@ constexpr unsigned sondes = 512;
 constexpr std::size_t lignes_extraites = 64;
 constexpr double comptes_par_ligne = 2.5;
 
-// The status line and Ctrl-C while the programme counts.
+// The status line and Ctrl-C while the programme counts, `n` the order
+// shown (0: every order).
 class Surveillance final : public SuiviDenombrement {
  public:
-  explicit Surveillance(Calcul& k) : k_(k) {}
+  Surveillance(Veille* v, const Entier& trouves, const Entier& n) : v_(v), trouves_(trouves), n_(n) {}
+  explicit Surveillance(Calcul& k) : Surveillance(k.console.veille, k.r.sol, k.r.n) {}
   bool continuer(const Progres& p) override {
     travail_ = p.travail;
-    Veille* v = k_.console.veille;
+    Veille* v = v_;
     if (!v) return true;
-    const Recherche& r = k_.r;
-    Avancement a{r.sol, r.n, r.n, r.n, r.n};
+    Avancement a{trouves_, n_, n_, n_, n_};
     a.etape = p.etape;
     a.etapes = p.etapes;
     a.sommes = p.etats;
@@ -61,11 +62,40 @@ class Surveillance final : public SuiviDenombrement {
   double travail() const { return travail_; }
 
  private:
-  Calcul& k_;
+  Veille* const v_;
+  const Entier &trouves_, &n_;
   double travail_ = 0;
 };
 
+// What the programme may take: three quarters of the memory available.
+LimitesDenombrement limites_de_memoire() {
+  LimitesDenombrement l;
+  l.octets = memoire_disponible() / 4 * 3;
+  return l;
+}
+
+std::string mega_octets(std::size_t octets) { return std::to_string((octets + (1u << 20) - 1) >> 20) + " Mo"; }
+
 }  // namespace
+
+std::vector<Entier> compter_chaque_ordre(Console& c, const Donnees& d, std::size_t bas, std::size_t haut) {
+  if (d.M > plus_grand_maximum_denombre)
+    throw Incalculable{Limite::memoire, "le maximum " + d.M.decimal() + " est trop grand pour compter chaque ordre"};
+  const LimitesDenombrement limites = limites_de_memoire();
+  const Entier zero;
+  Surveillance surveillance(c.veille, zero, zero);
+  std::vector<Entier> par_ordre;
+  switch (denombrer(d, {bas, haut}, limites, &surveillance, par_ordre)) {
+    case FinDenombrement::fini:
+      return par_ordre;
+    case FinDenombrement::memoire:
+      throw Incalculable{Limite::memoire, "le décompte de chaque ordre passe la mémoire permise (" +
+                                              mega_octets(limites.octets) +
+                                              ") : ses sommes partielles n'y tiennent pas"};
+    default:
+      return {};
+  }
+}
 
 ComptageBorne::ComptageBorne(const Calcul& k, const Moteur& moteur, bool reprise_dans_l_ordre)
     : moteur_(moteur), premier_ordre_repris_(reprise_dans_l_ordre) {
@@ -122,8 +152,7 @@ double ComptageBorne::secondes_de_recherche(const Calcul& k) const {
 ComptageBorne::Essai ComptageBorne::essayer(Calcul& k) {
   const Donnees& d = k.d;
   const Recherche& r = k.r;
-  LimitesDenombrement limites;
-  limites.octets = memoire_disponible() / 4 * 3;
+  LimitesDenombrement limites = limites_de_memoire();
   double secondes = 0;
   if (moteur_.comptage == Comptage::estime) {
     secondes = secondes_de_recherche(k);

@@ -15,6 +15,11 @@
 
 namespace egyptiens {
 
+// Every order of d (d.M not 0) from `bas` to `haut` counted at once by the
+// programme: the count of order n at n, or nothing when the watch stopped it;
+// a limit of memory throws Incalculable.
+std::vector<Entier> compter_chaque_ordre(Console& c, const Donnees& d, std::size_t bas, std::size_t haut);
+
 class ComptageBorne {
  public:
   // For calculation k: whether its orders may be counted by the programme

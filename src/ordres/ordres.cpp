@@ -193,6 +193,18 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
 
 }  // namespace
 
+Bilan compter_tous_les_ordres(Console& c, const Donnees& d, std::size_t bas, std::size_t haut) {
+  Bilan b;
+  try {
+    const PendantLaRecherche veille(c.veille);
+    b.par_ordre = compter_chaque_ordre(c, d, bas, haut);
+  } catch (const std::bad_alloc&) {
+    throw Incalculable{Limite::memoire, "mémoire insuffisante : le calcul s'est arrêté avant sa fin"};
+  }
+  for (const Entier& n : b.par_ordre) b.nombre += n;
+  return b;
+}
+
 Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   try {
     return chercher_les_ordres(c, d, moteur);

@@ -16,4 +16,10 @@ namespace egyptiens {
 // closed its lines.
 Bilan chercher(Console& c, Donnees& d, const Moteur& moteur = {});
 
+// Every order of d from `bas` to `haut` counted at once, under a maximum, by
+// the dynamic programme: the count of order n in par_ordre[n], their total in
+// nombre; nothing when the watch stopped it. Throws Incalculable when the
+// memory cannot hold it.
+Bilan compter_tous_les_ordres(Console& c, const Donnees& d, std::size_t bas, std::size_t haut);
+
 }  // namespace egyptiens

@@ -125,6 +125,7 @@ Demande demande_python(const ArgumentsPython& a) {
   d.fils = entier_facultatif_python(a.fils, "fils");
   if (a.ordre_min) d.ordre_min = entier_python(a.ordre_min, "ordre_min");
   if (a.ordre_max) d.ordre_max = entier_facultatif_python(a.ordre_max, "ordre_max");
+  d.tous_ordres = a.tous_ordres;
   if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_du_champ(refus->champ)) + " : " + refus->raison);
   return d;
 }

@@ -21,6 +21,7 @@ namespace py = pybind11;
 // The arguments every function takes, as Python gave them.
 struct ArgumentsPython {
   py::handle fraction, ordre, type, parite, minimum, maximum, fils, ordre_min, ordre_max;
+  bool tous_ordres = false;  // every order counted at once
 };
 
 // Checked by the dialogue's rules; raises on anything wrong. The fraction is a

@@ -55,7 +55,7 @@ void Flux::verifier_le_processus() {
 
 Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
   verifier_le_processus();
-  demande.compter = mode == Mode::compter;
+  demande.compter = mode == Mode::compter || mode == Mode::par_ordre;
   Moteur moteur;
   moteur.attente_max =
       attente_par_fil * (demande.fils != 0 ? fmpz_get_ui(demande.fils.get()) : processeurs_disponibles());

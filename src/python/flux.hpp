@@ -22,7 +22,8 @@ namespace egyptiens {
 
 class Flux final : public Recepteur, public Veille {
  public:
-  enum class Mode { lister, premier, compter };
+  // compter_par_ordre: every order counted at once.
+  enum class Mode { lister, premier, compter, par_ordre };
   Flux(Demande demande, Mode mode);
   ~Flux();
   Flux(const Flux&) = delete;

@@ -139,5 +139,17 @@ PYBIND11_MODULE(_noyau, m) {
           return py::int_(b.ordre);
         });
 
+  m.def("compter_par_ordre", [](py::object fraction, py::object maximum, py::object ordre_min, py::object ordre_max,
+                                py::object type, py::object parite, py::object minimum, py::object fils) {
+    Flux flux(
+        demande_python({fraction, py::handle(), type, parite, minimum, maximum, fils, ordre_min, ordre_max, true}),
+        Flux::Mode::par_ordre);
+    const Bilan b = flux.attendre();
+    py::dict comptes;
+    for (std::size_t n = 0; n < b.par_ordre.size(); ++n)
+      if (b.par_ordre[n] != 0) comptes[py::int_(n)] = vers_python(b.par_ordre[n]);
+    return comptes;
+  });
+
   m.attr("__version__") = EGYPTIENS_VERSION;
 }

@@ -39,14 +39,19 @@ constexpr std::string_view aide =
     "calcul, sans dialogue, à l'ordre N (0 ou absent : le plus petit ordre), et\n"
     "n'écrit que des données : un développement par ligne, ses dénominateurs\n"
     "croissants séparés par une espace ; avec --compter, le seul nombre de\n"
-    "développements (à l'ordre 0 : « ORDRE NOMBRE »). Les messages vont sur l'erreur\n"
-    "standard. Statut : 0 s'il y a au moins un développement, 1 s'il n'y en a aucun,\n"
-    "2 pour une erreur d'usage, 3 si une limite (la mémoire, un fichier de reprise\n"
-    "refusé) a empêché le calcul d'aller à son terme, 130 après Ctrl-C (SIGINT).\n"
+    "développements (à l'ordre 0 : « ORDRE NOMBRE ») ; avec --compter --tous-ordres\n"
+    "et un maximum, une ligne « ORDRE NOMBRE » pour chaque ordre qui en a. Les\n"
+    "messages vont sur l'erreur standard. Statut : 0 s'il y a au moins un\n"
+    "développement, 1 s'il n'y en a aucun, 2 pour une erreur d'usage, 3 si une\n"
+    "limite (la mémoire, un fichier de reprise refusé) a empêché le calcul d'aller à\n"
+    "son terme, 130 après Ctrl-C (SIGINT).\n"
     "    egyptiens 4/5 3                    les développements de 4/5 en 3 fractions\n"
     "    egyptiens --type 2 --compter 1 6   leur nombre pour 1/1, Type 2, ordre 6\n"
     "    egyptiens --parite impaire 2/3     le plus petit ordre, dénominateurs impairs\n"
     "    egyptiens 1/1 8 | head -3          les trois premiers, puis la fin aussitôt\n"
+    "    egyptiens --compter --tous-ordres --type 2 --maximum 30 1\n"
+    "                                       le nombre de chaque ordre pour 1/1, Type 2,\n"
+    "                                       dénominateurs au plus 30\n"
     "\n"
     "Options du calcul :\n"
     "  --type 1|2         Type 1 (par défaut) ou Type 2\n"
@@ -55,9 +60,12 @@ constexpr std::string_view aide =
     "  --minimum X        x1 >= X\n"
     "  --maximum M        chaque dénominateur <= M\n"
     "  --ordre-min A      à l'ordre 0, le plus petit ordre est cherché à partir de A\n"
-    "  --ordre-max B      à l'ordre 0, et pas au-delà de B\n"
+    "                     (avec --tous-ordres, les ordres sont comptés à partir de A)\n"
+    "  --ordre-max B      à l'ordre 0, et pas au-delà de B (de même)\n"
     "  --premieres K      les K premiers développements, puis la recherche s'arrête\n"
     "  --compter          le nombre de développements seulement, compté sans les lister\n"
+    "  --tous-ordres      avec --compter et un maximum, sans ordre N : le nombre de\n"
+    "                     chaque ordre, tous comptés d'un coup\n"
     "\n"
     "Options des deux formes :\n"
     "  --fils N           la recherche sur N fils (par défaut, tous les cœurs permis)\n"
@@ -72,7 +80,7 @@ constexpr std::string_view aide =
     "Voir aussi : man egyptiens\n";
 
 enum : int { o_aide = 256, o_version, o_reprise, o_fils, o_type, o_parite, o_minimum, o_maximum, o_ordre_min,
-             o_ordre_max, o_premieres, o_compter };
+             o_ordre_max, o_premieres, o_compter, o_tous_ordres };
 
 constexpr option longues[] = {
     {"help", no_argument, nullptr, o_aide},
@@ -87,6 +95,7 @@ constexpr option longues[] = {
     {"ordre-max", required_argument, nullptr, o_ordre_max},
     {"premieres", required_argument, nullptr, o_premieres},
     {"compter", no_argument, nullptr, o_compter},
+    {"tous-ordres", no_argument, nullptr, o_tous_ordres},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -192,6 +201,9 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
       case o_compter:
         demande.compter = true;
         break;
+      case o_tous_ordres:
+        demande.tous_ordres = true;
+        break;
     }
   }
   if (aide_demandee || version_demandee) {
@@ -220,6 +232,10 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
     return refuser_l_usage(erreurs, std::string("ordre illisible : « ") + positionnels[1] +
                                         " » (attendu 0 ou un entier au moins égal à 2)");
   if (premieres && demande.compter) return refuser_l_usage(erreurs, "--premieres et --compter s'excluent");
+  if (demande.tous_ordres && !demande.compter)
+    return refuser_l_usage(erreurs, "--tous-ordres compte chaque ordre : il va avec --compter");
+  if (demande.tous_ordres && options.reprise)
+    return refuser_l_usage(erreurs, "--tous-ordres ne garde pas de fichier de reprise : sans --reprise");
   if (const auto refus = refuser(demande)) return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
   options.fils = demande.fils;
   if (!positionnels.empty()) options.demande = std::move(demande);

@@ -106,7 +106,16 @@ int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostre
     sortie.flush();
     return statut_d_arret(veille);
   }
-  if (demande.compter) {
+  if (demande.tous_ordres) {
+    std::string lignes;
+    for (std::size_t n = 0; n < bilan.par_ordre.size(); ++n) {
+      if (bilan.par_ordre[n] == 0) continue;
+      lignes += std::to_string(n) + ' ';
+      bilan.par_ordre[n].ecrire(lignes);
+      lignes += '\n';
+    }
+    sortie << lignes;
+  } else if (demande.compter) {
     std::string ligne;
     if (demande.n == 0 && bilan.ordre != 0) ligne = std::to_string(bilan.ordre) + ' ';
     if (demande.n != 0 || bilan.ordre != 0) {

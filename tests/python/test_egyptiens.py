@@ -115,6 +115,32 @@ def test_intervalle_du_plus_petit_ordre():
     assert inspect.signature(egyptiens.plus_petit_ordre).parameters["ordre_min"].default == 2
 
 
+# (fraction, the same for the command line, options): every order at once.
+PAR_ORDRE = [
+    ("1/1", "1/1", {"type": 2, "maximum": 30}),
+    (Fraction(3, 4), "3/4", {"maximum": 12, "minimum": 2}),
+    ((2, 3), "2/3", {"type": 2, "parite": "impaire", "maximum": 105, "ordre_min": 4, "ordre_max": 9}),
+    ("1/2", "1/2", {"parite": "paire", "maximum": 40, "ordre_max": 6}),
+    ("1/1", "1/1", {"type": 2, "maximum": 5}),  # none
+]
+
+
+@pytest.mark.parametrize("cas", PAR_ORDRE, ids=lambda c: "-".join([c[1], *map(str, c[2].values())]))
+def test_compter_par_ordre_comme_la_ligne_de_commande(cas):
+    fraction, texte, options = cas
+    lignes, statut = ligne_de_commande(texte, None, options, "--compter", "--tous-ordres")
+    attendu = dict(tuple(int(x) for x in ligne.split()) for ligne in lignes)
+    comptes = egyptiens.compter_par_ordre(fraction, **options)
+    assert comptes == attendu
+    assert list(comptes) == sorted(comptes)
+    assert statut == (0 if attendu else 1)
+    # Each order as compter counts it alone, the orders without expansion left out.
+    seul = {k: v for k, v in options.items() if k not in ("ordre_min", "ordre_max")}
+    bas, haut = options.get("ordre_min", 2), options.get("ordre_max", max(attendu, default=2) + 2)
+    for n in range(bas, haut + 1):
+        assert comptes.get(n, 0) == egyptiens.compter(fraction, n, **seul)
+
+
 def test_version_du_programme():
     r = subprocess.run([BINAIRE, "--version"], capture_output=True, text=True, check=True)
     assert r.stdout == f"egyptiens {egyptiens.__version__}\n"
@@ -155,6 +181,9 @@ def test_un_autre_python_le_dit(tmp_path):
         (lambda: egyptiens.compter("1/2", 3, minimum=3, maximum=2), ValueError, "maximum"),
         (lambda: egyptiens.compter("1/2", 3, fils=10**30), ValueError, "fils"),
         (lambda: egyptiens.plus_petit_ordre("1/2", ordre_min=5, ordre_max=3), ValueError, "ordre_max"),
+        (lambda: egyptiens.compter_par_ordre("1/2", maximum=None), ValueError, "maximum"),
+        (lambda: egyptiens.compter_par_ordre("1/2", maximum="9"), TypeError, "maximum"),
+        (lambda: egyptiens.compter_par_ordre("1/2", maximum=9, ordre_min=5, ordre_max=3), ValueError, "ordre_max"),
     ],
 )
 def test_arguments_faux(appel, erreur, nom):
@@ -270,6 +299,10 @@ try:
         for j, t in enumerate(egyptiens.developpements("1/1", 9)):
             if j == 0:
                 print("debut", flush=True)
+    elif sys.argv[1] == "par_ordre":
+        # The dynamic programme on 1 in distinct terms up to 600: minutes.
+        print("debut", flush=True)
+        egyptiens.compter_par_ordre(1, type=2, maximum=600)
     else:
         print("debut", flush=True)
         egyptiens.compter(1, 9)
@@ -307,7 +340,7 @@ def test_fork_avec_un_iterateur_vivant():
     assert r.stdout.splitlines() == ["fork() pendant un calcul"] * 2 + ["0 294314"]
 
 
-@pytest.mark.parametrize("forme", ["iterateur", "compter"])
+@pytest.mark.parametrize("forme", ["iterateur", "compter", "par_ordre"])
 def test_ctrl_c_arrete_la_recherche(forme):
     p = subprocess.Popen([sys.executable, "-c", SCRIPT_INTERROMPU, forme], stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, text=True)
@@ -333,3 +366,20 @@ def test_une_limite_n_est_pas_un_compte(appel):
     with pytest.raises(MemoryError) as e:
         appel()
     assert "trop grand : ses tableaux ne tiennent pas en mémoire" in str(e.value)
+
+
+SCRIPT_SOUS_LIMITE = """
+import resource, egyptiens
+resource.setrlimit(resource.RLIMIT_AS, (256 << 20, 256 << 20))
+try:
+    egyptiens.compter_par_ordre(1, type=2, maximum=600)
+except MemoryError as e:
+    print(e)
+"""
+
+
+def test_compter_par_ordre_sous_une_limite():
+    # The programme's sums past the memory: MemoryError with the reason, no dict.
+    r = subprocess.run([sys.executable, "-c", SCRIPT_SOUS_LIMITE], capture_output=True, text=True, timeout=600)
+    assert (r.returncode, r.stderr) == (0, "")
+    assert r.stdout.startswith("le décompte de chaque ordre passe la mémoire permise")

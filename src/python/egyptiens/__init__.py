@@ -36,6 +36,8 @@ Exemple :
   3
   >>> egyptiens.plus_petit_ordre("4/5", compter=True)
   (3, 2)
+  >>> egyptiens.compter_par_ordre(1, maximum=6)
+  {2: 1, 3: 3, 4: 4, 5: 3, 6: 1}
 
 egyptiens.__version__ est la version du programme (egyptiens --version).
 """
@@ -44,7 +46,7 @@ import os
 import re
 import sys
 from numbers import Rational
-from typing import Literal, Optional, Protocol, SupportsIndex, Tuple, Union
+from typing import Dict, Literal, Optional, Protocol, SupportsIndex, Tuple, Union
 
 
 # The compiled part is made for one Python's minor version, which its file
@@ -68,7 +70,7 @@ except ImportError as e:
 
 __version__ = _noyau.__version__
 
-__all__ = ["developpements", "compter", "plus_petit_ordre"]
+__all__ = ["developpements", "compter", "plus_petit_ordre", "compter_par_ordre"]
 
 
 # A rational whose parts are methods, as Sage's are.
@@ -126,3 +128,18 @@ def plus_petit_ordre(fraction: FractionLike, *, ordre_min: Entier = 2, ordre_max
     ligne « ORDRE NOMBRE » de egyptiens --compter P/Q 0 ; ou None.
     """
     return _noyau.plus_petit_ordre(fraction, ordre_min, ordre_max, type, parite, minimum, maximum, fils, compter)
+
+
+def compter_par_ordre(fraction: FractionLike, *, maximum: Entier, ordre_min: Entier = 2,
+                      ordre_max: Optional[Entier] = None, type: Entier = 1, parite: Parite = None,
+                      minimum: Optional[Entier] = None, fils: Optional[Entier] = None) -> Dict[int, int]:
+    """Le nombre de développements de chaque ordre, tous comptés d'un coup.
+
+    Un dictionnaire {ordre: nombre} des ordres de ordre_min à ordre_max
+    (None : sans limite) qui ont des développements, en ordres croissants,
+    comme egyptiens --compter --tous-ordres. Le maximum est obligatoire :
+    sans lui, les ordres sont en nombre infini (ValueError). Le compte se fait
+    par un programme dynamique sur les dénominateurs permis, sans les
+    lister ; faute de mémoire pour ses sommes partielles, il lève MemoryError.
+    """
+    return _noyau.compter_par_ordre(fraction, maximum, ordre_min, ordre_max, type, parite, minimum, fils)

@@ -1,6 +1,6 @@
 # Types of the compiled part of the package (src/python/module.cpp), for
 # editors; the functions users call are in __init__.py.
-from typing import Iterator, List, Optional, SupportsIndex, Tuple, Union
+from typing import Dict, Iterator, List, Optional, SupportsIndex, Tuple, Union
 
 Entier = SupportsIndex
 
@@ -20,5 +20,9 @@ def compter(fraction: object, ordre: Entier, type: Entier, parite: Optional[str]
 def plus_petit_ordre(fraction: object, ordre_min: Entier, ordre_max: Optional[Entier], type: Entier,
                      parite: Optional[str], minimum: Optional[Entier], maximum: Optional[Entier],
                      fils: Optional[Entier], compter: bool) -> Union[None, int, Tuple[int, int]]: ...
+
+def compter_par_ordre(fraction: object, maximum: Optional[Entier], ordre_min: Entier, ordre_max: Optional[Entier],
+                      type: Entier, parite: Optional[str], minimum: Optional[Entier],
+                      fils: Optional[Entier]) -> Dict[int, int]: ...
 
 __version__: str
