@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"aide",
             {"--help"},
             0,
-            {"Usage : egyptiens [--reprise FICHIER] [--fils N]\n        egyptiens [OPTIONS] P/Q [N]\n",
+            {"Usage : egyptiens [--reprise FICHIER] [--sortie FICHIER] [--fils N]\n        egyptiens [OPTIONS] P/Q [N]\n",
              "une par ligne", "    egyptiens < reponses.txt\n",
              "Ctrl-C arrête le calcul en cours et le dialogue continue", "(statut 1)",
              "  --reprise FICHIER  garde dans FICHIER", "    egyptiens 4/5 3 ", "  --compter ", "  --tous-ordres "},
@@ -203,6 +203,50 @@ INSTANTIATE_TEST_SUITE_P(
         // 600 pass what 256 MiB leave them.
         Limite{"tous_ordres_sous_une_limite", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "600", "1"},
                "Mo) : ses sommes partielles n'y tiennent pas", std::size_t{256} << 20}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --sortie FICHIER: what would go to standard output goes to the file,
+// opened by the program itself, which then sees its write errors (under
+// mpirun, which forwards standard output and drops them): status 1 and the
+// reason naming the file, as on standard output.
+struct VersFichier {
+  const char* nom;
+  std::string fichier;  // "" for a file of the test's own
+  std::vector<std::string> arguments;
+  std::string reponses;
+  int statut;
+  std::string erreur;  // standard error, whole
+};
+
+void PrintTo(const VersFichier& v, std::ostream* os) { *os << v.nom; }
+
+class SortieVersUnFichier : public ::testing::TestWithParam<VersFichier> {};
+
+TEST_P(SortieVersUnFichier, LeProgrammeLEcritEtVoitSesErreurs) {
+  const VersFichier& v = GetParam();
+  const FichierEntree propre("ancien contenu, à remplacer\n");
+  const std::string fichier = v.fichier.empty() ? std::string(propre.chemin()) : v.fichier;
+  std::vector<std::string> arguments = {"--sortie", fichier};
+  arguments.insert(arguments.end(), v.arguments.begin(), v.arguments.end());
+  const Resultat r = executer(v.reponses, arguments);
+  EXPECT_EQ(r.statut, v.statut);
+  EXPECT_EQ(r.sortie, "");
+  EXPECT_EQ(r.erreurs, v.erreur);
+  // The test's file holds what the same run writes to standard output.
+  if (v.fichier.empty()) {
+    EXPECT_EQ(lire_fichier(propre.chemin()), executer(v.reponses, v.arguments).sortie);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortieVersUnFichier,
+    ::testing::Values(
+        VersFichier{"liste", "", {"4/5", "3"}, "", 0, ""},
+        VersFichier{"compte", "", {"--compter", "1/1", "6"}, "", 0, ""},
+        VersFichier{"dialogue", "", {}, "0\n2\n3\n4\n1\n0\n0\n0\n0\n0\n", 0, ""},
+        VersFichier{"disque_plein", "/dev/full", {"1/1", "6"}, "", 1,
+                    "egyptiens : écriture impossible sur /dev/full : plus de place sur le disque\n"},
+        VersFichier{"dossier", "/tmp", {"1/1", "6"}, "", 1, "egyptiens : sortie impossible vers /tmp : c'est un dossier\n"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // The dialogue's solution lines, "N  :  x1  |  ...  |  xn  |   ", as the

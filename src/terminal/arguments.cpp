@@ -14,7 +14,7 @@ namespace egyptiens {
 namespace {
 
 constexpr std::string_view aide =
-    "Usage : egyptiens [--reprise FICHIER] [--fils N]\n"
+    "Usage : egyptiens [--reprise FICHIER] [--sortie FICHIER] [--fils N]\n"
     "        egyptiens [OPTIONS] P/Q [N]\n"
     "        egyptiens --help | --version\n"
     "\n"
@@ -74,18 +74,22 @@ constexpr std::string_view aide =
     "                     relancé avec le même fichier et les mêmes réponses, il\n"
     "                     reprend où il en était et écrit ce qu'aurait écrit un\n"
     "                     calcul jamais interrompu ; FICHIER dit aussi où il en est\n"
+    "  --sortie FICHIER   écrit dans FICHIER (créé ou vidé) ce qui irait sur la sortie\n"
+    "                     standard, et voit lui-même une écriture impossible : sous\n"
+    "                     mpirun, qui relaie la sortie standard sans ses erreurs\n"
     "  --help             affiche cette aide\n"
     "  --version          affiche le nom et la version du programme\n"
     "\n"
     "Voir aussi : man egyptiens\n";
 
-enum : int { o_aide = 256, o_version, o_reprise, o_fils, o_type, o_parite, o_minimum, o_maximum, o_ordre_min,
-             o_ordre_max, o_premieres, o_compter, o_tous_ordres };
+enum : int { o_aide = 256, o_version, o_reprise, o_sortie, o_fils, o_type, o_parite, o_minimum, o_maximum,
+             o_ordre_min, o_ordre_max, o_premieres, o_compter, o_tous_ordres };
 
 constexpr option longues[] = {
     {"help", no_argument, nullptr, o_aide},
     {"version", no_argument, nullptr, o_version},
     {"reprise", required_argument, nullptr, o_reprise},
+    {"sortie", required_argument, nullptr, o_sortie},
     {"fils", required_argument, nullptr, o_fils},
     {"type", required_argument, nullptr, o_type},
     {"parite", required_argument, nullptr, o_parite},
@@ -168,10 +172,11 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
     }
     if (o == ':') {
       const std::string nom = nom_option(optopt);
-      return refuser_l_usage(erreurs, nom + (optopt == o_reprise ? " attend un nom de fichier" : " attend une valeur"));
+      const bool fichier = optopt == o_reprise || optopt == o_sortie;
+      return refuser_l_usage(erreurs, nom + (fichier ? " attend un nom de fichier" : " attend une valeur"));
     }
     const std::string_view valeur = optarg ? optarg : "";
-    if (o != o_aide && o != o_version && o != o_reprise && o != o_fils && option_de_calcul.empty())
+    if (o != o_aide && o != o_version && o != o_reprise && o != o_sortie && o != o_fils && option_de_calcul.empty())
       option_de_calcul = nom_option(o);
     if (Entier* champ = champ_naturel(o, demande, options)) {
       if (!lire_naturel(valeur, *champ))
@@ -191,6 +196,10 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
       case o_reprise:
         if (valeur.empty()) return refuser_l_usage(erreurs, "--reprise attend un nom de fichier");
         options.reprise = std::string(valeur);
+        break;
+      case o_sortie:
+        if (valeur.empty()) return refuser_l_usage(erreurs, "--sortie attend un nom de fichier");
+        options.sortie = std::string(valeur);
         break;
       case o_parite:
         if (const auto p = lire_parite(valeur))

@@ -1,7 +1,7 @@
 // The command line: no argument starts the dialogue; --help and --version
 // answer without reading standard input; a fraction P/Q runs that one
-// calculation instead of the dialogue; --reprise FICHIER and --fils N serve
-// both forms.
+// calculation instead of the dialogue; --reprise FICHIER, --sortie FICHIER
+// and --fils N serve both forms.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,7 @@ namespace egyptiens {
 
 struct Options {
   std::optional<std::string> reprise;
+  std::optional<std::string> sortie;  // the file standard output goes to
   Entier fils;                     // threads, 0: the cores the process may use
   std::optional<Demande> demande;  // a fraction was given: no dialogue
   Entier premieres;                // the first K expansions only, 0: all

@@ -66,6 +66,13 @@ int main(int argc, char** argv) {
   Options options;
   if (const auto statut = repondre_aux_arguments(argc, argv, sortie, std::cerr, options)) return *statut;
   if (options.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(options.fils.get()));
+  if (options.sortie) {
+    std::string erreur;
+    if (!tampon.rediriger(*options.sortie, erreur)) {
+      std::cerr << "egyptiens : sortie impossible vers " << *options.sortie << " : " << erreur << '\n';
+      return 1;
+    }
+  }
 
   const bool avec_ligne = isatty(2) == 1;
   // Without the dialogue, SIGINT ends the calculation wherever its input is.

@@ -1,6 +1,7 @@
 // Buffered writes to descriptor 1; a failed write ends the process.
 #include "terminal/sortie_standard.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,18 +18,33 @@ namespace egyptiens {
 
 namespace {
 
+}  // namespace
+
 // A reader that has gone (EPIPE) needs no word; any other failure does.
-[[noreturn]] void echec(int erreur) {
+void SortieStandard::echec(int erreur) const {
   if (erreur != EPIPE) {
-    const std::string ligne =
-        "egyptiens : écriture impossible sur la sortie standard : " + erreur_systeme(erreur) + "\n";
+    const std::string ligne = "egyptiens : écriture impossible sur " +
+                              (nom_.empty() ? std::string("la sortie standard") : nom_) + " : " +
+                              erreur_systeme(erreur) + "\n";
     [[maybe_unused]] const ssize_t n = ::write(2, ligne.data(), ligne.size());
   }
   if (SortieStandard::quitter) SortieStandard::quitter(1);
   std::_Exit(1);
 }
 
-}  // namespace
+bool SortieStandard::rediriger(const std::string& chemin, std::string& erreur) {
+  vider();
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0 || (fd != 1 && ::dup2(fd, 1) < 0)) {
+    erreur = erreur_systeme(errno);
+    if (fd > 1) ::close(fd);
+    return false;
+  }
+  if (fd != 1) ::close(fd);
+  terminal_ = isatty(1) == 1;
+  nom_ = chemin;
+  return true;
+}
 
 SortieStandard::SortieStandard()
     : terminal_(isatty(1) == 1), dernier_ms_(horloge_ms()), derniere_ecriture_ms_(dernier_ms_) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <streambuf>
+#include <string>
 
 namespace egyptiens {
 
@@ -22,6 +23,11 @@ class SortieStandard : public std::streambuf {
 
   // The status line to erase before anything really goes to descriptor 1.
   void attacher(LigneEtat* ligne) { ligne_ = ligne; }
+  // Descriptor 1 becomes the file `chemin`, opened here (created or
+  // emptied), so that this process sees its write errors itself, which a
+  // launcher that forwards standard output (mpirun) does not pass on; the
+  // error message names it. False with the reason in `erreur`.
+  bool rediriger(const std::string& chemin, std::string& erreur);
   // When bytes last went to descriptor 1 (horloge_ms), how many times they
   // have, and whether the last of them ended a line (true before any).
   long long derniere_ecriture_ms() const { return derniere_ecriture_ms_; }
@@ -44,16 +50,18 @@ class SortieStandard : public std::streambuf {
 
  private:
   void vider();
+  [[noreturn]] void echec(int erreur) const;
   bool lecteur_parti();
   void verifier_lecteur();
   static constexpr std::size_t taille = 1 << 16;
   static constexpr long long delai_ms = 100;
-  const bool terminal_;
+  bool terminal_;
   long long dernier_ms_;
   long long derniere_ecriture_ms_;
   unsigned long long ecritures_ = 0;
   bool en_debut_de_ligne_ = true;
   LigneEtat* ligne_ = nullptr;
+  std::string nom_;  // of the file given for descriptor 1, empty for standard output
   char tampon_[taille];
 };
 

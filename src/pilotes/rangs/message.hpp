@@ -21,6 +21,7 @@ enum class Genre : std::uint8_t {
   fin,      // rank 0: the program ends
   rapport,  // a rank: what a unit found
   acquit,   // a rank: the order's units are all dropped
+  presence, // any rank, every second it has sent nothing else: still there
 };
 
 // A message that does not read as one: a fault, not an input.

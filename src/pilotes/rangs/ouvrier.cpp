@@ -136,7 +136,7 @@ std::string Ouvrier::executer(UniteRecue& u, std::unique_ptr<Parcours>& parcours
     ecrire_rapport(e, r);
     return e.octets();
   } catch (const std::bad_alloc&) {
-    panne("memoire epuisee sur un rang de calcul");
+    panne("mémoire épuisée sur un rang de calcul");
   }
 }
 
@@ -172,6 +172,11 @@ void Ouvrier::tout_lacher() {
 int Ouvrier::servir() {
   std::string message;
   std::vector<std::string> a_envoyer;
+  // The sends do not wait: a rank 0 that stops taking them is seen by its
+  // silence, not by a send that blocks.
+  Envois envois;
+  const long long silence_max = silence_max_ms();
+  long long envoi_ms = horloge_ms(), recu_ms = envoi_ms;
   for (;;) {
     {
       std::unique_lock l(m_);
@@ -180,10 +185,16 @@ int Ouvrier::servir() {
         cv_.wait_for(l, actif ? std::chrono::microseconds(500) : std::chrono::microseconds(2000));
       a_envoyer.swap(rapports_);
     }
-    for (const std::string& r : a_envoyer) envoyer(0, r);
+    const long long t = horloge_ms();
+    if (a_envoyer.empty() && t - envoi_ms >= presence_ms) a_envoyer.push_back(EcritureMessage(Genre::presence).octets());
+    if (!a_envoyer.empty()) envoi_ms = t;
+    for (std::string& r : a_envoyer) envois.envoyer(0, std::move(r));
     a_envoyer.clear();
+    envois.avancer();
     int de = 0;
+    bool recu = false;
     while (recevoir(0, message, de)) {
+      recu = true;
       LectureMessage l(message.data(), message.size());
       try {
         switch (static_cast<Genre>(l.octet())) {
@@ -196,12 +207,15 @@ int Ouvrier::servir() {
             break;
           case Genre::arret:
             tout_lacher();
-            envoyer(0, EcritureMessage(Genre::acquit).octets());
+            envois.envoyer(0, EcritureMessage(Genre::acquit).octets());
             break;
           case Genre::fin:
             tout_lacher();
-            envoyer(0, EcritureMessage(Genre::acquit).octets());
+            envois.envoyer(0, EcritureMessage(Genre::acquit).octets());
+            envois.finir();
             return 0;
+          case Genre::presence:
+            break;
           default:
             throw MessageIllisible();
         }
@@ -209,6 +223,10 @@ int Ouvrier::servir() {
         panne("message illisible du rang 0");
       }
     }
+    if (recu)
+      recu_ms = horloge_ms();
+    else if (horloge_ms() - recu_ms >= silence_max)
+      silence(0, horloge_ms() - recu_ms);
   }
 }
 

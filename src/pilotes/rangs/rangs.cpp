@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "machine/horloge.hpp"
 #include "machine/processeurs.hpp"
 #include "pilotes/rangs/message.hpp"
 #include "pilotes/rangs/ouvrier.hpp"
@@ -112,22 +113,41 @@ void Rangs::fermer() {
 
 // Reports that come after arret are dropped; each rank's acquit is its last
 // message of the order.
-void Rangs::attendre_les_acquits(std::vector<unsigned>& en_vol) {
+void Rangs::attendre_les_acquits(std::vector<unsigned>& en_vol, Envois& envois) {
   std::string message;
   int de = 0;
   for (int attendus = taille_ - 1; attendus > 0;) {
     if (!recevoir(MPI_ANY_SOURCE, message, de)) {
+      veiller_les_rangs(envois);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       continue;
     }
+    entendu_ms_[static_cast<std::size_t>(de)] = horloge_ms();
     if (!message.empty() && static_cast<Genre>(message[0]) == Genre::acquit) --attendus;
   }
   for (unsigned& v : en_vol) v = 0;
 }
 
+// Rank 0's presence to every rank each second, and the end of the run when
+// a rank has been silent too long.
+void Rangs::veiller_les_rangs(Envois& envois) {
+  const long long t = horloge_ms();
+  if (t - presence_ms_ >= presence_ms) {
+    presence_ms_ = t;
+    const std::string presence = EcritureMessage(Genre::presence).octets();
+    for (int r = 1; r < taille_; ++r) envois.envoyer(r, presence);
+  }
+  for (int r = 1; r < taille_; ++r)
+    if (t - entendu_ms_[static_cast<std::size_t>(r)] >= silence_max_ms_)
+      silence(r, t - entendu_ms_[static_cast<std::size_t>(r)]);
+}
+
 void Rangs::distribuer() {
   std::vector<unsigned> en_vol(static_cast<std::size_t>(taille_), 0);
   Envois envois;
+  silence_max_ms_ = silence_max_ms();
+  entendu_ms_.assign(static_cast<std::size_t>(taille_), horloge_ms());
+  presence_ms_ = horloge_ms();
   std::string message;
   int suivant = 1;  // the rank offered units first, in turn
   bool actif = false;  // something came or went: look again at once
@@ -154,7 +174,7 @@ void Rangs::distribuer() {
     if (fin || fermeture) {
       const std::string arret = EcritureMessage(fin ? Genre::fin : Genre::arret).octets();
       for (int r = 1; r < taille_; ++r) envois.envoyer(r, arret);
-      attendre_les_acquits(en_vol);
+      attendre_les_acquits(en_vol, envois);
       envois.finir();
       if (fin) return;
       {
@@ -189,7 +209,10 @@ void Rangs::distribuer() {
       LectureMessage l(message.data(), message.size());
       try {
         const auto r = static_cast<std::size_t>(de);
-        if (static_cast<Genre>(l.octet()) != Genre::rapport || en_vol[r] == 0) throw MessageIllisible();
+        entendu_ms_[r] = horloge_ms();
+        const Genre genre = static_cast<Genre>(l.octet());
+        if (genre == Genre::presence && l.finie()) continue;
+        if (genre != Genre::rapport || en_vol[r] == 0) throw MessageIllisible();
         const std::uintptr_t jeton = l.nombre();
         Rapport rapport = lire_rapport(l);
         if (!l.finie()) throw MessageIllisible();
@@ -200,6 +223,7 @@ void Rangs::distribuer() {
       }
     }
     envois.avancer();
+    veiller_les_rangs(envois);
   }
 }
 

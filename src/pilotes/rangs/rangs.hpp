@@ -13,6 +13,8 @@
 
 namespace egyptiens {
 
+class Envois;
+
 class Rangs final : public AutresRangs {
  public:
   Rangs(int& argc, char**& argv);
@@ -37,7 +39,8 @@ class Rangs final : public AutresRangs {
  private:
   void distribuer();
   void finir();
-  void attendre_les_acquits(std::vector<unsigned>& en_vol);
+  void attendre_les_acquits(std::vector<unsigned>& en_vol, Envois& envois);
+  void veiller_les_rangs(Envois& envois);
 
   bool mpi_ = false;
   int rang_ = 0, taille_ = 1;
@@ -52,6 +55,10 @@ class Rangs final : public AutresRangs {
   Preteur* preteur_ = nullptr;
   std::string ordre_;  // the settings of the order just opened, not yet sent
   bool signal_ = false, fermeture_ = false, fin_ = false;
+  // The distributeur's: when each rank was last heard, when rank 0 last said
+  // it is there.
+  std::vector<long long> entendu_ms_;
+  long long presence_ms_ = 0, silence_max_ms_ = 0;
 };
 
 }  // namespace egyptiens

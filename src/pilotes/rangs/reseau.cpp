@@ -22,8 +22,8 @@ void ecrire_erreur(const std::string& ligne) {
 
 extern "C" void arret_par_le_lanceur(int) {
   static const char ligne[] =
-      "egyptiens : calcul reparti interrompu : les rangs sont arretes par le lanceur (un rang perdu, "
-      "la sortie fermee ou Ctrl-C)\n";
+      "egyptiens : calcul réparti interrompu : les rangs sont arrêtés par le lanceur (un rang perdu, "
+      "la sortie fermée ou Ctrl-C)\n";
   if (rang_0_) {
     [[maybe_unused]] const ssize_t n = ::write(2, ligne, sizeof ligne - 1);
   }
@@ -33,7 +33,7 @@ extern "C" void arret_par_le_lanceur(int) {
 }  // namespace
 
 void panne(const char* quoi, int code) {
-  std::string ligne = std::string("egyptiens : calcul reparti interrompu : ") + quoi;
+  std::string ligne = std::string("egyptiens : calcul réparti interrompu : ") + quoi;
   if (code != MPI_SUCCESS) {
     char raison[MPI_MAX_ERROR_STRING];
     int longueur = 0;
@@ -47,22 +47,15 @@ bool recevoir(int source, std::string& octets, int& de) {
   int arrive = 0;
   MPI_Status etat;
   int code = MPI_Iprobe(source, etiquette, MPI_COMM_WORLD, &arrive, &etat);
-  if (code != MPI_SUCCESS) panne("reception impossible", code);
+  if (code != MPI_SUCCESS) panne("réception impossible", code);
   if (!arrive) return false;
   int taille = 0;
   MPI_Get_count(&etat, MPI_BYTE, &taille);
   octets.resize(static_cast<std::size_t>(taille));
   de = etat.MPI_SOURCE;
   code = MPI_Recv(octets.data(), taille, MPI_BYTE, de, etiquette, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-  if (code != MPI_SUCCESS) panne("reception impossible", code);
+  if (code != MPI_SUCCESS) panne("réception impossible", code);
   return true;
-}
-
-void envoyer(int rang, const std::string& octets) {
-  if (octets.size() > INT_MAX) panne("message trop long");
-  const int code =
-      MPI_Send(octets.data(), static_cast<int>(octets.size()), MPI_BYTE, rang, etiquette, MPI_COMM_WORLD);
-  if (code != MPI_SUCCESS) panne("envoi impossible", code);
 }
 
 void Envois::envoyer(int rang, std::string octets) {
@@ -89,6 +82,23 @@ void Envois::finir() {
     if (code != MPI_SUCCESS) panne("envoi impossible", code);
   }
   en_cours_.clear();
+}
+
+long long silence_max_ms() {
+  constexpr long long par_defaut = 60;
+  const char* v = std::getenv("EGYPTIENS_SILENCE_RANGS_S");
+  char* fin = nullptr;
+  const long long s = v ? std::strtoll(v, &fin, 10) : 0;
+  return (v && fin != v && *fin == '\0' && s > 0 ? s : par_defaut) * 1000;
+}
+
+void silence(int de, long long depuis_ms) {
+  const std::string ligne = "egyptiens : calcul réparti interrompu : le rang " + std::to_string(de) +
+                            " n'a rien envoyé depuis " + std::to_string(depuis_ms / 1000) +
+                            " s (arrêté, ou sa machine injoignable) ; le fichier de reprise, s'il y en a un, "
+                            "reprend le calcul\n";
+  [[maybe_unused]] const ssize_t n = ::write(2, ligne.data(), ligne.size());
+  _exit(statut_panne);
 }
 
 void surveiller_l_arret(bool rang_0) {

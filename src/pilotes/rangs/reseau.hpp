@@ -21,10 +21,7 @@ constexpr int statut_panne = 3;
 // and its sender in `de`.
 bool recevoir(int source, std::string& octets, int& de);
 
-// Blocking send: the workers', which rank 0 always takes at once.
-void envoyer(int rang, const std::string& octets);
-
-// Rank 0's sends, which never wait: each buffer is kept until MPI is done with it.
+// Sends that never wait: each buffer is kept until MPI is done with it.
 class Envois {
  public:
   void envoyer(int rang, std::string octets);
@@ -44,5 +41,16 @@ class Envois {
 // Rank 0 and the workers stop at a SIGTERM, which mpirun sends when a rank
 // has died: rank 0 says so.
 void surveiller_l_arret(bool rang_0);
+
+// Every rank says it is there at least this often, and a rank that hears
+// nothing from another for silence_max_ms() (a rank stopped, its machine
+// cut off) ends the run: EGYPTIENS_SILENCE_RANGS_S seconds, 60 by default.
+constexpr long long presence_ms = 1000;
+long long silence_max_ms();
+
+// The other rank `de` has sent nothing for too long: the line on standard
+// error, written by whichever rank sees it (rank 0, or a worker that no
+// longer hears rank 0), and the end of this process.
+[[noreturn]] void silence(int de, long long depuis_ms);
 
 }  // namespace egyptiens
