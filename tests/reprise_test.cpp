@@ -159,7 +159,14 @@ struct Calcul {
   const char* nom;
   const char* reponses;
   std::vector<std::string> arguments = {};  // the count asked on the command line instead
+  bool lignes = false;  // the file may keep lines found ahead (not in interval mode)
 };
+
+// Interval mode with a short step: units write every line, and the file
+// keeps those found ahead of the join as counts, which the resume replays
+// for the lines it shows, not as the lines themselves (up to the 32 MiB
+// waiting, which once kept the file from being written at all).
+const std::string intervalle_court = "0\n8\n1\n1\n1\n0\n3\n0\n-100\n0\n";
 
 void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
 
@@ -197,7 +204,12 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
   bool un_tue = false;
   for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
     const std::string f = chemin_fichier();
-    for (const int m : moments) un_tue |= lancer_avec(f, rep, m, SIGKILL, arguments).tue;
+    for (const int m : moments) {
+      un_tue |= lancer_avec(f, rep, m, SIGKILL, arguments).tue;
+      if (!GetParam().lignes) {
+        EXPECT_EQ(lire_fichier(f.c_str()).find("\nlignes : "), std::string::npos) << "units kept with their lines";
+      }
+    }
     const bool inacheve = lire_fichier(f.c_str()).find("etat : en_cours") != std::string::npos;
     const Lancement fin = lancer_avec(f, rep, 0, 0, arguments);
     EXPECT_EQ(fin.statut, 0);
@@ -214,7 +226,8 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Reprise,
                          ::testing::Values(Calcul{"comptage", reponses.c_str()},
-                                           Calcul{"plus_petit_ordre", plus_petit_ordre.c_str()},
+                                           Calcul{"intervalle_court", intervalle_court.c_str()},
+                                           Calcul{"plus_petit_ordre", plus_petit_ordre.c_str(), {}, true},
                                            Calcul{"ligne_de_commande", "", compte_en_ligne}),
                          [](const auto& info) { return std::string(info.param.nom); });
 

@@ -8,6 +8,7 @@
 // then runs itself.
 #include "pilotes/ordonnanceur.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include <flint/flint.h>
@@ -45,6 +46,21 @@ constexpr std::uint64_t parts_par_fil = 2;
 constexpr std::uint64_t comptes_plancher = std::uint64_t{1} << 8;
 constexpr std::uint64_t parts_petites = 2;
 constexpr std::uint64_t comptes_plancher_petits = 2;
+
+// A written unit's lines, each ending in '\n', as a count with its first and
+// last lines.
+void compter_les_lignes(const std::vector<std::string>& morceaux, UniteReprise& v) {
+  v.etat = UniteReprise::Etat::comptee;
+  for (const std::string& m : morceaux) {
+    if (m.empty()) continue;
+    if (v.compte == 0) v.premier.assign(m, 0, m.find('\n'));
+    v.compte += static_cast<std::uint64_t>(std::count(m.begin(), m.end(), '\n'));
+    const std::size_t fin = m.size() - 1;
+    const std::size_t avant = fin == 0 ? std::string::npos : m.rfind('\n', fin - 1);
+    const std::size_t debut = avant == std::string::npos ? 0 : avant + 1;
+    v.dernier.assign(m, debut, fin - debut);
+  }
+}
 
 }  // namespace
 
@@ -407,6 +423,7 @@ void Ordonnanceur::retirer_tete() {
 // Those to run from their start, and the finished ones with what they found.
 std::vector<UniteReprise> Ordonnanceur::releve() const {
   std::vector<UniteReprise> reste;
+  const bool en_comptes = k_.d.K < -1;
   for (const Unite* u = tete_; u; u = u->suivant) {
     UniteReprise& v = reste.emplace_back();
     const Depart& d = u->depart;
@@ -423,6 +440,8 @@ std::vector<UniteReprise> Ordonnanceur::releve() const {
       v.compte = u->compte;
       v.premier = u->premier;
       v.dernier = u->dernier;
+    } else if (en_comptes) {
+      compter_les_lignes(u->morceaux, v);
     } else {
       v.etat = UniteReprise::Etat::ecrite;
       for (const std::string& m : u->morceaux) v.lignes += m;

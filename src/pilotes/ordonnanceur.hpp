@@ -89,7 +89,10 @@ class Ordonnanceur final : public Preteur {
   // The head unit, finished and joined, leaves the list.
   void retirer_tete();
   // The units from the head on, as a checkpoint keeps them; the head unit
-  // must be untouched by the join.
+  // must be untouched by the join. In interval mode a finished unit that
+  // wrote its lines is kept as the count it is (its first and last lines),
+  // which a resume replays for the lines it shows, as it does a unit that
+  // counted: its lines found ahead of the join would weigh up to the budget.
   std::vector<UniteReprise> releve() const;
   // Passes run by this process in the order.
   std::uint64_t passes_ici() const { return passes_ici_; }

@@ -152,7 +152,10 @@ bool Reprise::actif(const Calcul& k) const {
 }
 
 bool Reprise::due() const {
-  return horloge_ms() - dernier_ms_ >= periode_ms_ || sigterm_recu() || arret_ms_ >= 0;
+  if (sigterm_recu() || arret_ms_ >= 0) return true;
+  // A file no longer kept is never due: the join would copy its list of
+  // units at every step for nothing.
+  return calcul_ && actif(*calcul_) && horloge_ms() - dernier_ms_ >= periode_ms_;
 }
 
 bool Reprise::retenir_l_arret() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calcul/calcul.hpp"
+#include "machine/horloge.hpp"
 #include "reprise/copie_sortie.hpp"
 #include "reprise/etat.hpp"
 
@@ -49,6 +50,8 @@ class Reprise {
   // SIGTERM or Ctrl-C asks for the last one).
   bool actif(const Calcul& k) const;
   bool due() const;
+  // A write due but not made: the next comes a period later.
+  void reporter() { dernier_ms_ = horloge_ms(); }
   // Ctrl-C, or SIGTERM or SIGHUP caught by the watch, during a search that
   // keeps the file: true while the stop should
   // wait for the file's next write (up to arret_au_plus_ms), so that it

@@ -49,7 +49,10 @@ void SuiviOrdre::faire_le_point(std::vector<UniteReprise> unites, const std::opt
   if (!reprise || !reprise->due()) return;
   std::size_t lignes = 0;
   for (const UniteReprise& u : unites) lignes += u.lignes.size();
-  if (lignes <= lignes_en_reprise) reprise->ecrire_dans_l_ordre(k_, std::move(unites), derniere, passes);
+  if (lignes <= lignes_en_reprise)
+    reprise->ecrire_dans_l_ordre(k_, std::move(unites), derniere, passes);
+  else
+    reprise->reporter();  // not at every unit: the list was copied for nothing
 }
 
 void SuiviOrdre::si_sigterm() {
