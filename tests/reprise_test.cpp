@@ -397,6 +397,10 @@ struct Fini {
   std::string reponses, autres;  // on standard input
   std::vector<std::string> arguments, autres_arguments;
   const char* ordre;  // the finished file's order line
+  // False when what it wrote cannot be written again as it was (the paging
+  // questions' answers come from the input): the same answers copy it
+  // aside too, and it is done again.
+  bool redit = true;
 };
 
 void PrintTo(const Fini& f, std::ostream* os) { *os << f.nom; }
@@ -424,16 +428,18 @@ TEST_P(RepriseFinie, GardeeRedonneeOuMiseDeCote) {
   EXPECT_EQ(r.statut, seul.statut);
   EXPECT_EQ(r.sortie, seul.sortie);
   const std::string a_cote = f + ".fini";
-  if (memes_reponses) {
+  if (memes_reponses && c.redit) {
     EXPECT_EQ(r.erreurs, "");
     EXPECT_EQ(inoeud(f), avant);
     EXPECT_EQ(lire_fichier(f.c_str()), texte);
     EXPECT_EQ(inoeud(a_cote), 0u);
   } else {
-    EXPECT_EQ(r.erreurs, "egyptiens : fichier de reprise " + f + " : il tenait un calcul fini d'autres réponses, "
-                         "gardé dans " + a_cote + "\n");
+    const std::string lequel =
+        memes_reponses ? "ce calcul fini, sans tout ce qu'il a écrit" : "un calcul fini d'autres réponses";
+    EXPECT_EQ(r.erreurs, "egyptiens : fichier de reprise " + f + " : il tenait " + lequel + ", gardé dans " +
+                             a_cote + "\n");
     EXPECT_EQ(lire_fichier(a_cote.c_str()), texte);
-    EXPECT_NE(lire_fichier(f.c_str()), texte);
+    EXPECT_NE(inoeud(f), avant);  // written again, by the new calculation
     EXPECT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
   }
   unlink(f.c_str());
@@ -447,6 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
             Fini{"dialogue_compte", "0\n6\n1\n1\n1\n0\n0\n0\n-1048576\n0\n", "0\n5\n2\n3\n2\n0\n0\n0\n-1048576\n0\n",
                  {}, {}, "6"},
             Fini{"dialogue_liste", "0\n4\n1\n2\n2\n0\n0\n0\n0\n0\n", "0\n4\n1\n3\n2\n0\n0\n0\n0\n0\n", {}, {}, "4"},
+            Fini{"dialogue_pages", "0\n4\n1\n2\n2\n0\n0\n0\n2\n0\n0\n", "0\n4\n1\n3\n2\n0\n0\n0\n2\n0\n0\n", {},
+                 {}, "4", false},
             Fini{"dialogue_plus_petit_ordre", "0\n0\n4\n5\n1\n1\n0\n0\n0\n0\n-1048576\n0\n",
                  "0\n0\n4\n7\n1\n1\n0\n0\n0\n0\n-1048576\n0\n", {}, {}, "4"},
             Fini{"ligne_de_commande", "", "", {"--compter", "1/1", "7"}, {"--compter", "1/1", "6"}, "7"},

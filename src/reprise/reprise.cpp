@@ -99,11 +99,13 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
       reprendre = true;
     } else if (le_sien && !e.sortie.empty()) {
       // Finished: its result again, as it was written, without a search.
+      const auto ordre = e.n.en_taille();
+      if (e.sol < 0 || !ordre || *ordre < 2) refuser("abîmé (contenu incohérent avec les réponses)");
       k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
-      fini_ = Bilan{e.sol, e.sol != 0 ? *e.n.en_taille() : 0, e.raison};
+      fini_ = Bilan{e.sol, e.sol != 0 ? *ordre : 0, e.raison};
       return Debut::fini;
     } else {
-      garder_a_cote(texte);
+      garder_a_cote(texte, le_sien);
     }
   }
   garder_ = true;
@@ -133,12 +135,14 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
 // A finished calculation the next one would replace: copied first beside the
 // file under the first free name of FICHIER.fini, FICHIER.fini.2, ..., so
 // that no finished result is lost. Refused when it cannot be.
-void Reprise::garder_a_cote(const std::string& texte) {
+void Reprise::garder_a_cote(const std::string& texte, bool le_sien) {
+  // The same calculation, when the file could not keep all it wrote: done again.
+  const std::string lequel = le_sien ? "ce calcul fini, sans tout ce qu'il a écrit" : "un calcul fini d'autres réponses";
   std::string nom, erreur;
   if (!copier_a_cote(chemin_, ".fini", texte, nom, erreur))
-    refuser("il tient un calcul fini d'autres réponses, qui n'a pu être gardé à côté (" + erreur + ")");
-  erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : il tenait un calcul fini d'autres réponses, "
-           << "gardé dans " << nom << "\n";
+    refuser("il tient " + lequel + ", qui n'a pu être gardé à côté (" + erreur + ")");
+  erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : il tenait " << lequel << ", gardé dans " << nom
+           << "\n";
   erreurs_.flush();
 }
 
@@ -173,6 +177,7 @@ EtatReprise Reprise::etat(const Calcul& k) const {
   e.passes_lancement = passes_.load(std::memory_order_relaxed);
   e.rang = rang_;
   e.reponses = k.d;
+  e.reponses.K = K_;  // as answered: the paging may have changed it since
   e.n = k.r.n;
   e.sol = k.r.sol;
   e.sol0 = k.r.sol0;

@@ -77,7 +77,7 @@ class Reprise {
   EtatReprise etat(const Calcul& k) const;
   void ecrire(EtatReprise& e);
   [[noreturn]] void refuser(const std::string& pourquoi);
-  void garder_a_cote(const std::string& texte);
+  void garder_a_cote(const std::string& texte, bool le_sien);
 
   static constexpr long long arret_au_plus_ms = 2000;
 
