@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -405,6 +406,24 @@ TEST_P(FactorisationArretee, RienNeResteDansTmpdir) {
     return std::filesystem::is_empty(tmp) == vide;
   };
   ASSERT_TRUE(attendre(false)) << "no scratch directory";
+  // The child that factors, once it catches the signal its parent's end
+  // sends it: before, a parent killed has left nobody to remove the directory.
+  const auto enfant_pret = [&] {
+    std::string tous;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+      std::ifstream in(t.path() / "children");
+      tous.append(std::istreambuf_iterator<char>(in), {});
+    }
+    std::istringstream liste(tous);
+    for (pid_t e; liste >> e;) {
+      std::ifstream etat("/proc/" + std::to_string(e) + "/status");
+      for (std::string ligne; std::getline(etat, ligne);)
+        if (ligne.starts_with("SigCgt:") && (std::stoull(ligne.substr(7), nullptr, 16) >> (SIGUSR2 - 1) & 1)) return true;
+    }
+    return false;
+  };
+  for (int j = 0; j < 120000 && !enfant_pret(); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(enfant_pret()) << "no child factoring";
   kill(pid, GetParam().signal);
   int etat = 0;
   ASSERT_EQ(waitpid(pid, &etat, 0), pid);
