@@ -8,6 +8,10 @@
 //        x1 ... xk of 1/1 in order N, for a profile of that branch
 //        bench_sondes fenetres N x1 ... x(N-3): the cost of a value of level
 //        N − 2 across its range under x1 ... of 1/1 in order N
+//        bench_sondes valeurs EPSILON L N x1 ... x(N-3): L values of that level
+//        from M·(1 + EPSILON) walked, or its whole range when L is 0, with
+//        the expansions they hold: a fixed walk, for two builds compared in
+//        one run or for callgrind
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -34,12 +38,18 @@ class SansCoupe final : public Destinataire {
   explicit SansCoupe(double secondes = 1e9)
       : fin_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(secondes))) {}
-  bool recevoir(const std::vector<Entier>&, bool) override { return true; }
+  bool recevoir(const std::vector<Entier>&, bool) override {
+    ++developpements;
+    return true;
+  }
   std::uint64_t en_bloc() override { return 1u << 30; }
-  bool recevoir_compte(std::uint64_t, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
+  bool recevoir_compte(std::uint64_t nombre, const std::vector<Entier>&, bool, const Entier&, const Entier&) override {
+    developpements += nombre;
     return true;
   }
   Suite controle() override { return std::chrono::steady_clock::now() < fin_ ? Suite::continuer : Suite::arreter; }
+
+  std::uint64_t developpements = 0;
 
  private:
   std::chrono::steady_clock::time_point fin_;
@@ -121,6 +131,37 @@ void cout_par_fenetre(std::size_t n, const std::vector<long>& prefixe) {
   std::fflush(stdout);
 }
 
+// L values of level n − 2 under a prefix of 1/1 in order n from M·(1 + ε)
+// (the last L of the level for ε >= 2, as above), or the whole level for L =
+// 0: the CPU per value and the expansions found, which two builds must agree on.
+void valeurs_fixes(double e, long longueur, std::size_t n, const std::vector<long>& prefixe) {
+  Donnees d;
+  d.P = 1;
+  d.Q = 1;
+  d.n = static_cast<slong>(n);
+  d.K = -1;
+  Depart v = sous_prefixe(d, n, prefixe);
+  if (longueur > 0) {
+    const double M = fmpz_get_d(v.q.get()) / fmpz_get_d(v.p.get());
+    fmpz_set_d(v.bas.get(), M * (1 + e) - (e >= 2 ? static_cast<double>(longueur) : 0));
+    v.haut = v.bas + Entier(longueur - 1);
+  }
+  const Entier valeurs = v.haut - v.bas + Entier(1);
+  Parcours parcours(d, n, 1, Reglage{.compter = true}, passes_par_controle);
+  SansCoupe destinataire;
+  std::vector<Depart> rien;
+  const std::clock_t debut = std::clock();
+  parcours.parcourir(v, destinataire, rien);
+  const double cpu = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
+  std::printf("1/1 ordre %zu sous", n);
+  for (long x : prefixe) std::printf(" %ld", x);
+  std::printf(" : %s valeurs depuis %s, %llu developpements, %.2f s de CPU, %.3f us par valeur\n",
+              valeurs.decimal().c_str(), v.bas.decimal().c_str(),
+              static_cast<unsigned long long>(destinataire.developpements), cpu,
+              1e6 * cpu / fmpz_get_d(valeurs.get()));
+  std::fflush(stdout);
+}
+
 void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, bool marcher) {
   Donnees d;
   d.P = P;
@@ -173,6 +214,12 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
 
 int main(int argc, char** argv) {
   using namespace egyptiens;
+  if (argc >= 6 && std::string_view(argv[1]) == "valeurs") {
+    std::vector<long> prefixe;
+    for (int j = 5; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
+    valeurs_fixes(std::atof(argv[2]), std::atol(argv[3]), static_cast<std::size_t>(std::atol(argv[4])), prefixe);
+    return 0;
+  }
   if (argc >= 4) {
     const std::string_view mode = argv[1];
     const auto n = static_cast<std::size_t>(std::atol(argv[2]));

@@ -25,10 +25,12 @@ TEST(Crible, LesPetitsPremiersDeChaqueValeur) {
   struct Bloc {
     std::uint64_t bas, haut;
     bool long_;  // sieved on past 2^16
+    std::uint64_t plancher = ~std::uint64_t{0};  // where the walk's blocks below it may go down to
   };
   constexpr std::uint64_t a_2_32 = std::uint64_t{1} << 32;
   // p² for a prime p past 2^22: the primes a long block needs change there.
   const std::uint64_t p = n_nextprime(1 << 22, 1), p2 = p * p;
+  const std::uint64_t t = 21300113901612;  // in the middle of a level of order 9
   const Bloc blocs[] = {
       {1, 1, false},
       {1, 4096, false},
@@ -51,12 +53,20 @@ TEST(Crible, LesPetitsPremiersDeChaqueValeur) {
       {p2 - 1100, p2 - 1100 + Crible::bloc_long - 1, true},
       {p2 - 1200, p2 - 1200 + Crible::bloc - 1, true},
       {(std::uint64_t{1} << 46) - Crible::bloc, (std::uint64_t{1} << 46) - 1, true},
+      // The walk's blocks from the top of a level down to its bottom, the
+      // primes past 2^16 stepped once for several: in turn, one a step of 2
+      // below the last, one past the pass, one cut short by the bottom.
+      {t - Crible::bloc + 1, t, true, t - 10 * Crible::bloc},
+      {t - 2 * Crible::bloc + 1, t - Crible::bloc, true, t - 10 * Crible::bloc},
+      {t - 3 * Crible::bloc, t - 2 * Crible::bloc - 1, true, t - 10 * Crible::bloc},
+      {t - 9 * Crible::bloc + 1, t - 8 * Crible::bloc, true, t - 10 * Crible::bloc},
+      {t - 10 * Crible::bloc, t - 9 * Crible::bloc - 1000, true, t - 10 * Crible::bloc},
       {(std::uint64_t{1} << 46), (std::uint64_t{1} << 46) + Crible::bloc - 1, true},
       {(std::uint64_t{1} << 62) - 1000, (std::uint64_t{1} << 62) - 1, false},
       {(std::uint64_t{1} << 62) - Crible::bloc, (std::uint64_t{1} << 62) - 1, true}};
   Crible crible;
-  for (const auto& [bas, haut, long_] : blocs) {
-    crible.cribler(bas, haut);
+  for (const auto& [bas, haut, long_, plancher] : blocs) {
+    crible.cribler(bas, haut, plancher);
     // Every prime below the bound is sieved: the first prime past √haut, or
     // where the primes sieved stop, 2^16 or 2^23.
     const std::uint64_t borne = crible.borne();

@@ -166,11 +166,20 @@ class Texte final : public Receveur {
 
 // What one setting of the solver gives for a problem: the count with its
 // first and last pair, then the listing, in decimal.
+// The remainder p'/q' above the level whose value x leaves p/q, with what
+// (p'x − q')/(q'x) was divided by: the solver is told of it as the walk tells
+// it (g = 0: not at all).
+struct Dessus {
+  const Factorisation* f = nullptr;
+  std::uint64_t p = 0, g = 0;
+};
+
 std::vector<std::string> solutions(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max,
                                    const Donnees& d, unsigned z, const Factorisation& f, Reglage reglage,
-                                   std::size_t par_morceau = 0) {
+                                   std::size_t par_morceau = 0, Dessus dessus = {}) {
   DeuxTermes solveur(reglage, essais_par_question, par_morceau);
-  const Factorisation* ff = solveur.poser(p, q, Min, Max, d, z) ? &f : nullptr;
+  if (dessus.f != nullptr) solveur.preparer_niveau(*dessus.f, dessus.p);
+  const Factorisation* ff = solveur.poser(p, q, Min, Max, d, z, dessus.g) ? &f : nullptr;
   Entier a, b, a_fin, b_fin;
   std::vector<std::string> r;
   Texte texte(a, b, r);
@@ -355,6 +364,68 @@ TEST(DeuxTermes, GrandsSurDeuxMots) {
     const Entier a = quotient(somme, p);
     ASSERT_GT(a - Entier(2500), quotient(q, p)) << u.decimal();
     comparer(p, q, a - Entier(2500), a + Entier(2500), "u = " + u.decimal() + ", p = " + p.decimal());
+  }
+}
+
+// The divisors of the level's remainder filed once and looked up, against
+// the walk of the window's divisors, on the problems p/q = p'/q' − 1/x of a
+// level: q' smooth (small primes to higher powers, which q then holds to
+// other powers when x shares them), p' = 1 or not, x at the bottom of the
+// level (p small, q' far past p), in its middle and near its top, q below
+// 2^62, between 2^62 and 2^64, and on two words. The walk's hint g as it
+// comes, absent, and wrong (a check must catch it), and every setting.
+TEST(DeuxTermes, RepertoireCommeLesDiviseurs) {
+  struct Cas {
+    long p_dessus;
+    const char* q_dessus;
+  };
+  const Cas table[] = {
+      {1, "720720"},                  // 2^4·3^2·5·7·11·13: q below 2^62
+      {17, "3603600"},                // p' > 1
+      {1, "3326400"},                 // 2^6·3^3·5^2·7·11: exponents past those filed
+      {1, "2147483647"},              // a prime: q from 2^62 to 2^64
+      {1, "10650056950806"},          // 3263442·3263443: two words
+      {5, "10650070004574"},          // 3263442·3263447, p' = 5
+      {5, "6442450941"},              // 3·(2^31 − 1): q past 2^64
+  };
+  Factoriseur facteurs;
+  for (const Cas& c : table) {
+    const Entier p_dessus(c.p_dessus), q_dessus = Entier::depuis_chiffres(c.q_dessus);
+    Entier pgcd;
+    fmpz_gcd(pgcd.get(), p_dessus.get(), q_dessus.get());
+    ASSERT_EQ(pgcd, 1) << c.q_dessus;  // in lowest terms, as the walk's remainders are
+    Factorisation f_dessus;
+    ASSERT_TRUE(facteurs.factoriser(q_dessus, f_dessus));
+    const Entier M = quotient(q_dessus, p_dessus);
+    // x from near the bottom of the level (M, 3M] (all of it for small q', where
+    // p is 1 to 30), from its middle, and up to its top.
+    const Entier bas = q_dessus < Entier(1L << 30) ? M + Entier(1) : M + quotient(M, Entier(1000)) + Entier(1);
+    for (const Entier& depart :
+         {bas, M + quotient(M, Entier(3)), Entier(2) * M + Entier(7), Entier(3) * M - Entier(40)}) {
+      for (long j = 0; j < 30; ++j) {
+        const Entier x = depart + Entier(j);
+        Entier pn, qn;
+        _fmpq_sub(pn.get(), qn.get(), p_dessus.get(), q_dessus.get(), un().get(), x.get());
+        if (pn.signe() <= 0) continue;
+        const Entier g = quotient(q_dessus * x, qn);
+        ASSERT_TRUE(g.est_mot());
+        Factorisation f;
+        ASSERT_TRUE(facteurs.factoriser(qn, f));
+        Entier Min = quotient(qn, pn) + Entier(1);
+        if (Min < x) Min = x;
+        const Entier Max = quotient(Entier(2) * qn, pn);
+        if (Max < Min) continue;
+        Donnees d;
+        const auto reference = solutions(pn, qn, Min, Max, d, 1, f, Reglage{.strategie = Strategie::diviseurs});
+        for (const std::uint64_t indice : {g.mot(), std::uint64_t{0}, g.mot() + 1}) {
+          const Dessus dessus{&f_dessus, static_cast<std::uint64_t>(c.p_dessus), indice};
+          for (const Reglage r : {Reglage{.strategie = Strategie::repertoire}, Reglage{}})
+            EXPECT_EQ(solutions(pn, qn, Min, Max, d, 1, f, r, 0, dessus), reference)
+                << c.p_dessus << "/" << c.q_dessus << " − 1/" << x.decimal() << ", hint " << indice << ", strategy "
+                << static_cast<int>(r.strategie);
+        }
+      }
+    }
   }
 }
 

@@ -275,7 +275,8 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
   rapide.garder_les_fils = true;
   // The fast search held to each branch of the two-term solver in turn: always
   // trying the range, always the divisors one by one, meeting in the middle,
-  // the general (fmpz) path for word-sized values, and that with the
+  // looking the filed divisors of each level's remainder up wherever they
+  // serve, the general (fmpz) path for word-sized values, and that with the
   // divisors; without the pruning by the maximum; and listing every pair of
   // a two-term problem where the sink would take them as a count, with each
   // new remainder's denominator factored without the sieve.
@@ -284,6 +285,7 @@ TEST(Differentiel, RapideCommeLaReferenceSurDesCasAuHasard) {
                                 {Reglage{.strategie = Strategie::essais}, "rapide_essais"},
                                 {Reglage{.strategie = Strategie::diviseurs}, "rapide_diviseurs"},
                                 {Reglage{.strategie = Strategie::rencontre}, "rapide_rencontre"},
+                                {Reglage{.strategie = Strategie::repertoire}, "rapide_repertoire"},
                                 {grands, "rapide_grands"},
                                 {Reglage{.strategie = Strategie::diviseurs, .grands = true}, "rapide_grands_diviseurs"},
                                 {Reglage{.elagage = false}, "rapide_sans_elagage"},

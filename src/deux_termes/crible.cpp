@@ -41,7 +41,7 @@ const std::vector<std::uint32_t>& grands_premiers() {
 
 }  // namespace
 
-void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
+void Crible::cribler(std::uint64_t bas, std::uint64_t haut, std::uint64_t plancher) {
   bas_ = bas;
   haut_ = haut;
   const std::size_t taille = static_cast<std::size_t>(haut - bas + 1);
@@ -72,17 +72,42 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
     }
   }
   if (taille < bloc_long) return;
-  // The primes up to √haut, each with bas modulo it: from the previous
-  // block's when this one starts less than 2^16 below it, as the walk's
-  // next block does, without a division; afresh otherwise.
+  // The primes up to √haut, from the pass that holds this block, or from a
+  // new one from this block down.
   const std::vector<std::uint32_t>& grands = grands_premiers();
   const auto k =
       static_cast<std::size_t>(std::upper_bound(grands.begin(), grands.end(), n_sqrt(haut)) - grands.begin());
   borne_ = k < grands.size() ? grands[k] : premiers_jusqua;
+  if (haut > haut_passage_ || bas < bas_residus_ || k > premiers_passage_)
+    passer_grands(haut, std::min(bas, std::max(plancher, haut - (blocs_par_passage * bloc - 1))), k);
+  // The pass's j-th block ends at haut_passage_ − j·bloc: this block's hits
+  // are in one or two of them.
+  for (std::uint64_t j = (haut_passage_ - haut) / bloc; j <= (haut_passage_ - bas) / bloc; ++j)
+    for (const auto& [place, p] : coups_[j]) {
+      const std::uint64_t x = bas_residus_ + place;
+      if (p >= borne_ || x < bas || x > haut) continue;
+      const std::size_t i = static_cast<std::size_t>(x - bas);
+      std::uint64_t& reste = restes_[i];
+      unsigned e = 0;
+      for (; reste % p == 0; ++e) reste /= p;
+      noter(i, p, e);
+    }
+}
+
+// The first k primes from 2^16 up over [bas, haut], filed by block from the top:
+// each one's residue of bas from the last pass's when this one starts less
+// than 2^16 below it, as the walk's next pass does, without a division;
+// afresh otherwise. Each prime, past 2^16, has one multiple in a block at most.
+void Crible::passer_grands(std::uint64_t haut, std::uint64_t bas, std::size_t k) {
+  const std::vector<std::uint32_t>& grands = grands_premiers();
   const std::uint64_t recul = bas_residus_ - bas;
   const bool a_la_suite = k <= residus_.size() && bas <= bas_residus_ && recul < (1u << 16);
   residus_.resize(k);  // those past k, left behind, would go stale
   bas_residus_ = bas;
+  haut_passage_ = haut;
+  premiers_passage_ = k;
+  for (auto& coups : coups_) coups.clear();
+  const std::uint64_t etendue = haut - bas;
   for (std::size_t j = 0; j < k; ++j) {
     const std::uint32_t p = grands[j];
     std::uint32_t r;
@@ -93,13 +118,9 @@ void Crible::cribler(std::uint64_t bas, std::uint64_t haut) {
       r = static_cast<std::uint32_t>(bas % p);
     }
     residus_[j] = r;
-    // p passes the block's length: one multiple at most.
-    const std::uint64_t i = r == 0 ? 0 : p - r;
-    if (i >= taille) continue;
-    std::uint64_t& reste = restes_[static_cast<std::size_t>(i)];
-    unsigned e = 0;
-    for (; reste % p == 0; ++e) reste /= p;
-    noter(static_cast<std::size_t>(i), p, e);
+    // The multiples of p in [bas, haut], from bas + (p − r) mod p up.
+    for (std::uint64_t i = r == 0 ? 0 : p - r; i <= etendue; i += p)
+      coups_[(etendue - i) / bloc].emplace_back(static_cast<std::uint32_t>(i), p);
   }
 }
 

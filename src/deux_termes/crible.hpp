@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace egyptiens {
@@ -27,8 +28,14 @@ class Crible {
   static constexpr std::uint64_t bloc_long = 1024;
   static constexpr std::uint64_t premiers_jusqua = std::uint64_t{1} << 23;
 
+  // The primes from 2^16 up go over this many values at a time, blocks
+  // from the top down: each prime's step is then shared by them.
+  static constexpr std::uint64_t blocs_par_passage = 8;
+
   // Sieves [bas, haut], with 1 <= bas <= haut < 2^63 and haut − bas < bloc.
-  void cribler(std::uint64_t bas, std::uint64_t haut);
+  // The blocks below it down to `plancher`, each a bloc long, may follow:
+  // the primes from 2^16 up are then stepped once for them all.
+  void cribler(std::uint64_t bas, std::uint64_t haut, std::uint64_t plancher = ~std::uint64_t{0});
   bool couvre(std::uint64_t x) const { return x >= bas_ && x <= haut_; }
 
   // The distinct primes of x below borne(), x covered, and their exponents.
@@ -53,9 +60,16 @@ class Crible {
   std::vector<std::uint32_t> premiers_;
   std::vector<std::uint8_t> exposants_;
   std::vector<std::uint64_t> restes_;
-  // Past 2^16, each prime's residue of bas_residus_, the last long block's bas.
+  void passer_grands(std::uint64_t haut, std::uint64_t bas, std::size_t k);
+
+  // Past 2^16, each prime's residue of bas_residus_, the bottom of the last
+  // pass; the values of the pass, [bas_residus_, haut_passage_], that the
+  // first premiers_passage_ of those primes divide, with the prime, filed
+  // by block from the top: (the value less bas_residus_, the prime).
   std::vector<std::uint32_t> residus_;
-  std::uint64_t bas_residus_ = 0;
+  std::uint64_t bas_residus_ = 0, haut_passage_ = 0;
+  std::size_t premiers_passage_ = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> coups_[blocs_par_passage];
 };
 
 }  // namespace egyptiens

@@ -3,6 +3,8 @@
 // window, walked or met in the middle, by an integer estimate of their costs.
 #include "deux_termes/deux_termes.hpp"
 
+#include <cmath>
+
 #include "deux_termes/essais.hpp"
 
 namespace egyptiens {
@@ -35,6 +37,12 @@ constexpr std::uint64_t cout_rencontre_appel = 1000;
 // On two words its matches are held until sorted: about this many at most,
 // as many as a piece of the walk holds.
 constexpr std::uint64_t rencontre_en_attente = 1 << 21;
+// The filed divisors of the level's remainder: a key listed, with its share
+// of the look-ups, and the setting up (an inverse modulo p); filed for a
+// level of this many values at least, which repays their filing many times.
+constexpr std::uint64_t cout_repertoire = 6;
+constexpr std::uint64_t cout_repertoire_appel = 600;
+constexpr std::uint64_t valeurs_par_repertoire = 1 << 16;
 
 // a·b, or the largest u64 when that overflows.
 inline u64 produit_sature(u64 a, u64 b) {
@@ -45,16 +53,18 @@ inline u64 produit_sature(u64 a, u64 b) {
 }  // namespace
 
 bool DeuxTermes::poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
-                       unsigned z) {
+                       unsigned z, std::uint64_t g) {
+  g_ = g;
   if (!reglage_.grands && p.est_mot() && q.est_mot() && Min.est_mot() && Max.est_mot())
-    return poser_mot(p.mot(), q.mot(), Min.mot(), Max.mot(), d, z);
+    return poser_mot(p.mot(), q.mot(), Min.mot(), Max.mot(), d, z, g);
   mot_ = false;
   valeurs_ = grands_.poser(p, q, Min, Max, d, z, reglage_.elagage);
   return choisir();
 }
 
-bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, unsigned z) {
+bool DeuxTermes::poser_mot(u64 p, u64 q, u64 Min, u64 Max, const Donnees& d, unsigned z, std::uint64_t g) {
   mot_ = true;
+  g_ = g;
   ProblemeMot& pb = probleme_;
   pb.d = &d;
   pb.z = z;
@@ -78,7 +88,8 @@ bool DeuxTermes::choisir() const {
   switch (reglage_.strategie) {
     case Strategie::essais: return false;
     case Strategie::diviseurs:
-    case Strategie::rencontre: return true;
+    case Strategie::rencontre:
+    case Strategie::repertoire: return true;
     case Strategie::choix: break;
   }
   return valeurs_ > seuil_factorisation;
@@ -117,17 +128,43 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
   const bool en_mots = mot_ || grands_.fenetre_en_mots();
   if (tau_ > diviseurs_au_plus && !en_mots) return false;
   const u64 p = mot_ ? probleme_.p : en_mots ? grands_.p_mot() : 0;
-  const bool rencontre = reglage_.strategie == Strategie::rencontre ||
-                         (reglage_.strategie == Strategie::choix && p >= rencontre_p_min && tau_ >= rencontre_tau_min);
   // On two words the matches, about τ/(2p), may pass what the walk holds at
   // a time: that window is walked in pieces.
-  par_rencontre_ = rencontre && en_mots && (mot_ || tau_ / (2 * p) <= rencontre_en_attente);
+  const bool tenues = en_mots && (mot_ || tau_ / (2 * p) <= rencontre_en_attente);
+  const Strategie s = reglage_.strategie;
+  // The filed divisors of the level's remainder, when they serve, past
+  // words (on words a step of the meeting costs less): about τ_A steps,
+  // against √(2τ) at least for the meeting, whose split is then not needed.
+  par_repertoire_ = false;
+  u128 cout_par_repertoire = 0;
+  if (tenues && !repertoire_.vide() && (s == Strategie::repertoire || (s == Strategie::choix && !mot_))) {
+    if (const u64 pas = repertoire_.repartir(f, p, g_); pas != 0) {
+      cout_par_repertoire = cout_repertoire_appel + static_cast<u128>(pas) * cout_repertoire;
+      const auto rencontre_au_moins = static_cast<u128>(std::sqrt(2.0 * static_cast<double>(tau_)));
+      par_repertoire_ = s == Strategie::repertoire ||
+                        cout_par_repertoire < cout_rencontre_appel + rencontre_au_moins * cout_rencontre;
+    }
+  }
+  const bool rencontre =
+      s == Strategie::rencontre || s == Strategie::repertoire ||
+      (s == Strategie::choix && p >= rencontre_p_min && tau_ >= rencontre_tau_min);
+  par_rencontre_ = !par_repertoire_ && rencontre && tenues;
   const u64 pas_rencontre = par_rencontre_ ? rencontre_.repartir(f) : 0;
   if (pas_rencontre == 0) par_rencontre_ = false;
-  if (reglage_.strategie != Strategie::choix) return true;
+  const u128 cout_par_rencontre = cout_rencontre_appel + static_cast<u128>(pas_rencontre) * cout_rencontre;
+  if (par_rencontre_ && cout_par_repertoire != 0 && cout_par_repertoire < cout_par_rencontre) {
+    par_repertoire_ = true;
+    par_rencontre_ = false;
+  }
+  if (s != Strategie::choix) return true;
   const u128 essais = static_cast<u128>(valeurs_) * cout_essai;
   return static_cast<u128>((tau_ + 1) / 2) * cout_diviseur < essais ||
-         (par_rencontre_ && cout_rencontre_appel + static_cast<u128>(pas_rencontre) * cout_rencontre < essais);
+         (par_rencontre_ && cout_par_rencontre < essais) || (par_repertoire_ && cout_par_repertoire < essais);
+}
+
+bool DeuxTermes::niveau_long(std::uint64_t valeurs) const {
+  return reglage_.strategie == Strategie::repertoire ||
+         (reglage_.strategie == Strategie::choix && valeurs >= valeurs_par_repertoire);
 }
 
 bool DeuxTermes::resoudre(const Factorisation* f, Entier& a, Entier& b, Receveur& receveur) {
@@ -159,9 +196,10 @@ bool DeuxTermes::trouver(const Factorisation* f, Entier& a, Entier& b, Receveur&
   sortie_.receveur = &receveur;
   const bool diviseurs = f != nullptr && reglage_.strategie != Strategie::essais && diviseurs_moins_chers(*f);
   Rencontre* const rencontre = par_rencontre_ ? &rencontre_ : nullptr;
-  if (!mot_) return diviseurs ? grands_.diviseurs(*f, rencontre, sortie_) : grands_.essayer(f, sortie_);
+  Repertoire* const repertoire = par_repertoire_ ? &repertoire_ : nullptr;
+  if (!mot_) return diviseurs ? grands_.diviseurs(*f, rencontre, repertoire, sortie_) : grands_.essayer(f, sortie_);
   if (!diviseurs) return essayer(probleme_, sortie_);
-  return fenetre_.trouver(probleme_, *f, tau_, rencontre, sortie_);
+  return fenetre_.trouver(probleme_, *f, tau_, rencontre, repertoire, sortie_);
 }
 
 }  // namespace egyptiens

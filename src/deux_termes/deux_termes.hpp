@@ -2,7 +2,8 @@
 // (p·a − q)(p·b − q) = q², so the pairs come from the divisors u of q² with
 // u ≡ −q (mod p); when the range of a is short, trying each a is cheaper.
 // DeuxTermes poses the problem and picks, by cost, among the strategies of
-// the files beside it: essais, fenetre, rencontre, forme_close, grands.
+// the files beside it: essais, fenetre, rencontre, repertoire, forme_close,
+// grands.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +16,17 @@
 #include "deux_termes/grands.hpp"
 #include "deux_termes/probleme_mot.hpp"
 #include "deux_termes/rencontre.hpp"
+#include "deux_termes/repertoire.hpp"
 #include "deux_termes/sortie.hpp"
 
 namespace egyptiens {
 
 // How the solver picks its method: by cost (what users get), or always the
-// same one: trying the range, the divisors of the window one by one, or
-// meeting in the middle; and the general path even for word-sized values.
-// All but the first are for tests.
-enum class Strategie { choix, essais, diviseurs, rencontre };
+// same one: trying the range, the divisors of the window one by one,
+// meeting in the middle, or looking the filed divisors of the level's
+// remainder up wherever they serve (the meeting elsewhere); and the general
+// path even for word-sized values. All but the first are for tests.
+enum class Strategie { choix, essais, diviseurs, rencontre, repertoire };
 
 struct Reglage {
   Strategie strategie = Strategie::choix;
@@ -53,13 +56,23 @@ class DeuxTermes {
   // Poses p/q = 1/a + 1/b for a from Max down to Min in steps of z, where
   // q/p < Min <= Max <= 2q/p and Min ≡ Max (mod z); b must be at least
   // a + d.T, of d's parity and at most d.M when that is not 0. The arguments
-  // must outlive resoudre. True when factoring q is worth its cost.
+  // must outlive resoudre. g, when p/q is p'/q' − 1/x for the remainder
+  // p'/q' of the last preparer_niveau: what (p'x − q')/(q'x) was divided by
+  // (0: not known; a hint, checked where it serves). True when factoring q
+  // is worth its cost.
   bool poser(const Entier& p, const Entier& q, const Entier& Min, const Entier& Max, const Donnees& d,
-             unsigned z);
+             unsigned z, std::uint64_t g = 0);
   // The same on values already in words, all below 2^62, for the caller to
   // hand over only when the reglage does not ask for the general path.
   bool poser_mot(std::uint64_t p, std::uint64_t q, std::uint64_t Min, std::uint64_t Max, const Donnees& d,
-                 unsigned z);
+                 unsigned z, std::uint64_t g = 0);
+
+  // Whether a level of `valeurs` values x above the solver is long enough to
+  // repay filing the divisors its problems share; then preparer_niveau,
+  // with p/q' the remainder above the level (p = 0 when past a word) and f
+  // the factorisation of q': each q = q'·x/g keeps most of q''s primes.
+  bool niveau_long(std::uint64_t valeurs) const;
+  void preparer_niveau(const Factorisation& f, std::uint64_t p) { repertoire_.preparer(f, p); }
 
   // True when the posed range is longer than any factoring of q could take:
   // q is then to be factored whatever its size.
@@ -92,13 +105,16 @@ class DeuxTermes {
   Reglage reglage_;
   bool mot_ = false;
   std::uint64_t valeurs_ = 0;  // number of values of a in the range, saturated
+  std::uint64_t g_ = 0;        // poser's hint
   ProblemeMot probleme_;
   Sortie sortie_;
   // What the cost estimate found for the problem's divisors: τ(q²), and
-  // whether they meet in the middle, split by rencontre_.
+  // whether they meet in the middle, split by rencontre_, or are looked up
+  // in repertoire_.
   std::uint64_t tau_ = 0;
-  bool par_rencontre_ = false;
+  bool par_rencontre_ = false, par_repertoire_ = false;
   Rencontre rencontre_;
+  Repertoire repertoire_;
   Fenetre fenetre_;
   Grands grands_;
 };

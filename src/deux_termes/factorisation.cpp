@@ -105,7 +105,7 @@ ulong Factoriseur::diviser_par(ulong reste, const Factorisation& connus, Factori
 }
 
 void Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
-                                 Factorisation& f) {
+                                 Factorisation& f, const std::uint8_t* dans_g) {
   abandonnee_ = false;
   // x's primes: the sieve's, then those of what they leave of x.
   ulong premiers_x[premiers_x_au_plus], exposants_x[premiers_x_au_plus];
@@ -135,9 +135,12 @@ void Factoriseur::factoriser_par(const Entier& v, const Factorisation& connus, s
       f.ajouter(pj.mot(), connus.exposants[j]);
       continue;
     }
+    const ulong dans_x = exposants_x[i];
     exposants_x[i] = 0;  // done here
     ulong e;
-    if (COEFF_IS_MPZ(vv)) {
+    if (dans_g != nullptr) {
+      e = connus.exposants[j] + dans_x - dans_g[j];
+    } else if (COEFF_IS_MPZ(vv)) {
       e = static_cast<ulong>(fmpz_remove(reste_.get(), v.get(), pj.get()));
     } else {
       ulong reste = static_cast<ulong>(vv);

@@ -85,9 +85,10 @@ class Factoriseur {
   // value the sieve covers, g made of primes of both q and x, as when p/q −
   // 1/x is brought to lowest terms. x's primes come from the sieve and what
   // it leaves, only those of both q and x are divided out of v, and it
-  // never fails.
+  // never fails. With `dans_g`, the exponent in g of each prime of
+  // `connus`, not even those: their exponents in v follow.
   void factoriser_par(const Entier& v, const Factorisation& connus, std::uint64_t x, const Crible& crible,
-                      Factorisation& f);
+                      Factorisation& f, const std::uint8_t* dans_g = nullptr);
 
   // f := the factorisation of v >= 1, or false as above.
   bool factoriser(const Entier& v, Factorisation& f, bool a_tout_prix = false);

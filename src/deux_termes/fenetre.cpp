@@ -8,7 +8,7 @@
 namespace egyptiens {
 
 bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64_t tau, Rencontre* rencontre,
-                      Sortie& sortie) {
+                      Repertoire* repertoire, Sortie& sortie) {
   const u64 p = pb.p;
   q_ = pb.q;
   bas_ = p * pb.min - q_;
@@ -27,8 +27,8 @@ bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64
     }
   }
   multiple_p_ = Multiple(p);
-  // Meeting in the middle takes q's primes from its own split.
-  if (rencontre) return morceau(pb, rencontre, sortie);
+  // Meeting in the middle and the look-up take q's primes from their own split.
+  if (rencontre || repertoire) return morceau(pb, rencontre, repertoire, sortie);
   // Walking the divisors, large primes first: the bounds then cut whole
   // subtrees early.
   const std::size_t k = f.nombre;
@@ -47,14 +47,14 @@ bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64
   if (sortie.compte && p == 1 &&
       forme_close_.compter(pb, premiers_.data(), puissances_.data(), k, bas_, haut_, sortie))
     return true;
-  if ((tau + 1) / 2 <= sortie.questions) return morceau(pb, nullptr, sortie);
+  if ((tau + 1) / 2 <= sortie.questions) return morceau(pb, nullptr, nullptr, sortie);
   // A long window, in pieces from the top, each the lower half of the one
   // above, with a question between two pieces: it can be cut there.
   const u64 bas = bas_;
   for (u64 haut = haut_;;) {
     bas_ = std::max(bas, haut / 2 + 1);
     haut_ = haut;
-    if (!morceau(pb, nullptr, sortie)) return false;
+    if (!morceau(pb, nullptr, nullptr, sortie)) return false;
     if (bas_ == bas) return true;
     haut = bas_ - 1;
     // The largest a on the grid of max with p·a − q <= haut.
@@ -68,11 +68,13 @@ bool Fenetre::trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64
 
 // The pairs of the divisors in [bas_, haut_], by decreasing a. False when the
 // receiver stopped it.
-bool Fenetre::morceau(const ProblemeMot& pb, Rencontre* rencontre, Sortie& sortie) {
+bool Fenetre::morceau(const ProblemeMot& pb, Rencontre* rencontre, Repertoire* repertoire, Sortie& sortie) {
   const std::size_t k = premiers_.size();
   diviseurs_.clear();
   if (rencontre) {
     rencontre->trouver(pb.p, bas_, haut_, diviseurs_);
+  } else if (repertoire) {
+    repertoire->trouver(q_, bas_, haut_, diviseurs_);
   } else if (k == 0) {
     if (bas_ <= 1 && multiple_p_.de(1 + q_)) diviseurs_.push_back(1);
   } else {

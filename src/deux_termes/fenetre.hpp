@@ -13,6 +13,7 @@
 #include "deux_termes/forme_close.hpp"
 #include "deux_termes/probleme_mot.hpp"
 #include "deux_termes/rencontre.hpp"
+#include "deux_termes/repertoire.hpp"
 #include "deux_termes/sortie.hpp"
 
 namespace egyptiens {
@@ -20,13 +21,14 @@ namespace egyptiens {
 class Fenetre {
  public:
   // f the factorisation of pb.q and τ(q²) its divisor count; with
-  // `rencontre`, its split made, they are met in the middle. False when the
-  // receiver stopped it.
+  // `rencontre`, its split made, they are met in the middle, with
+  // `repertoire`, its split made, looked up there. False when the receiver
+  // stopped it.
   bool trouver(const ProblemeMot& pb, const Factorisation& f, std::uint64_t tau, Rencontre* rencontre,
-               Sortie& sortie);
+               Repertoire* repertoire, Sortie& sortie);
 
  private:
-  bool morceau(const ProblemeMot& pb, Rencontre* rencontre, Sortie& sortie);
+  bool morceau(const ProblemeMot& pb, Rencontre* rencontre, Repertoire* repertoire, Sortie& sortie);
   void generer(std::size_t i, u64 u);
   void compter(const ProblemeMot& pb, Sortie& sortie);
 

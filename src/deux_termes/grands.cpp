@@ -39,6 +39,7 @@ std::uint64_t Grands::poser(const Entier& p, const Entier& q, const Entier& Min,
   // methods read it.
   fmpz_mul(haut_.get(), p.get(), Max.get());
   haut_ -= q;
+  en_deux_mots_ = en_deux_mots(haut_);
   fmpz_sub(t_.get(), Max.get(), min_->get());
   fmpz_fdiv_q_ui(t_.get(), t_.get(), z_);
   return fmpz_cmp_ui(t_.get(), ~std::uint64_t{0} - 1) >= 0 ? ~std::uint64_t{0} : fmpz_get_ui(t_.get()) + 1;
@@ -276,13 +277,13 @@ std::int64_t Grands::marquer(u128 debut, u128 fin, u128 c, u128 pas) {
   return static_cast<std::int64_t>(taille) - marges_d_arrondi;
 }
 
-bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sortie) {
+bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Repertoire* repertoire, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   const Donnees& d = *d_;
-  fmpz_mul(q2_.get(), q.get(), q.get());
   fmpz_mul(bas_.get(), p.get(), min_->get());
   bas_ -= q;
   if (d.M != 0) {
+    fmpz_mul(q2_.get(), q.get(), q.get());
     fmpz_mul(t_.get(), p.get(), d.M.get());
     t_ -= q;
     if (t_.signe() <= 0) return true;
@@ -291,7 +292,8 @@ bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sor
     if (bas_ > haut_) return true;
   }
   const std::size_t k = f.nombre;
-  if (en_deux_mots(haut_)) return diviseurs_mot(f, rencontre, sortie);
+  if (en_deux_mots_) return diviseurs_mot(f, rencontre, repertoire, sortie);
+  fmpz_mul(q2_.get(), q.get(), q.get());
   if (premiers_.size() < k) premiers_.resize(k);
   if (produits_.size() < k + 1) produits_.resize(k + 1);
   if (pile_.size() < k + 1) pile_.resize(k + 1);
@@ -340,8 +342,6 @@ bool Grands::diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sor
 }
 
 
-bool Grands::fenetre_en_mots() const { return en_deux_mots(haut_); }
-
 // The window's divisors up to haut, q and p within two words.
 bool Grands::en_deux_mots(const Entier& haut) const {
   return mots_ && p_->est_mot() && fmpz_bits(q_->get()) <= 125 && haut.signe() > 0 && fmpz_bits(haut.get()) <= 125;
@@ -351,18 +351,21 @@ bool Grands::en_deux_mots(const Entier& haut) const {
 // window are below 2^125, so they and their partial products stay in two
 // words, and only the pairs found go through fmpz. The remainders past 2^62
 // that the deep branches of the large orders leave spend most of their time
-// here. Met in the middle (`rencontre`), the window's divisors with
-// u ≡ −q (mod p) come out at once; walked, a window with more divisors than
-// par_morceau_ is listed from the top down in pieces [haut/2^e, haut], e
-// narrowed while a piece overflows and widened while pieces come out small,
-// with a question between two.
-bool Grands::diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Sortie& sortie) {
+// here. Met in the middle (`rencontre`) or looked up (`repertoire`), the
+// window's divisors with u ≡ −q (mod p) come out at once; walked, a window
+// with more divisors than par_morceau_ is listed from the top down in pieces
+// [haut/2^e, haut], e narrowed while a piece overflows and widened while
+// pieces come out small, with a question between two.
+bool Grands::diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Repertoire* repertoire, Sortie& sortie) {
   const Entier &p = *p_, &q = *q_;
   const u128 bas = bas_.signe() > 0 ? lire_mot(bas_) : 0;
   u128 haut = lire_mot(haut_);
-  if (rencontre) {
+  if (rencontre || repertoire) {
     diviseurs_mot_.clear();
-    rencontre->trouver(p.mot(), bas, haut, diviseurs_mot_);
+    if (rencontre)
+      rencontre->trouver(p.mot(), bas, haut, diviseurs_mot_);
+    else
+      repertoire->trouver(lire_mot(q), bas, haut, diviseurs_mot_);
     return emettre_mot(sortie);
   }
   const u128 pm = p.mot(), qm = lire_mot(q);
@@ -409,6 +412,7 @@ bool Grands::emettre_mot(Sortie& sortie) {
   const u128 pm = p.mot(), qm = lire_mot(q);
   const bool max_pair = max_->est_pair();
   std::sort(diviseurs_mot_.begin(), diviseurs_mot_.end(), std::greater<>());
+  if (!diviseurs_mot_.empty()) fmpz_mul(q2_.get(), q.get(), q.get());
   for (const u128 u : diviseurs_mot_) {
     const u128 s = u + qm;
     if (s % pm != 0) continue;

@@ -12,6 +12,7 @@
 #include "deux_termes/factorisation.hpp"
 #include "deux_termes/probleme_mot.hpp"
 #include "deux_termes/rencontre.hpp"
+#include "deux_termes/repertoire.hpp"
 #include "deux_termes/sortie.hpp"
 
 namespace egyptiens {
@@ -33,12 +34,13 @@ class Grands {
   // `f`, the factorisation of q when known, lets the range be tried on words.
   bool essayer(const Factorisation* f, Sortie& sortie);
   // With `rencontre`, its split made for q, a window on two words is met in
-  // the middle instead of walked.
-  bool diviseurs(const Factorisation& f, Rencontre* rencontre, Sortie& sortie);
+  // the middle instead of walked; with `repertoire`, its split made for q
+  // and p, looked up there.
+  bool diviseurs(const Factorisation& f, Rencontre* rencontre, Repertoire* repertoire, Sortie& sortie);
   // Whether diviseurs takes the window of the posed problem on two words,
   // walked in pieces or met in the middle: then no count of divisors is too
   // large for it.
-  bool fenetre_en_mots() const;
+  bool fenetre_en_mots() const { return en_deux_mots_; }
   // p, when the window is on two words.
   u64 p_mot() const { return p_->mot(); }
 
@@ -48,7 +50,7 @@ class Grands {
   bool convient();
   void generer(std::size_t i);
   void preparer_mot(const Factorisation& f);
-  bool diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Sortie& sortie);
+  bool diviseurs_mot(const Factorisation& f, Rencontre* rencontre, Repertoire* repertoire, Sortie& sortie);
   bool emettre_mot(Sortie& sortie);
   bool essayer_mot(const Factorisation& f, Sortie& sortie);
   void generer_mot(std::size_t i, u128 u);
@@ -81,6 +83,7 @@ class Grands {
   const Donnees* d_ = nullptr;
   unsigned z_ = 1;
   const Entier *p_ = nullptr, *q_ = nullptr, *min_ = nullptr, *max_ = nullptr;
+  bool en_deux_mots_ = false;  // en_deux_mots(haut_), found by poser
   Entier q2_, a_, b_, t_, s_, bas_, haut_, min_etroit_;
   std::vector<Entier> premiers_, produits_, pile_, diviseurs_;
   std::vector<unsigned> puissances_;

@@ -4,11 +4,11 @@
 // reduced with one reciprocal of p.
 #include "deux_termes/rencontre.hpp"
 
-#include <flint/ulong_extras.h>
-
 #include <algorithm>
 #include <bit>
 #include <type_traits>
+
+#include "deux_termes/modulo.hpp"
 
 namespace egyptiens {
 
@@ -16,35 +16,6 @@ namespace {
 
 // Up to this p, a bit per residue (128 KB at most) stands for the hash table.
 constexpr u64 rencontre_directe = 1 << 20;
-
-// Arithmetic modulo a fixed n without dividing: its reciprocal, found once,
-// serves every reduction (FLINT's preinverted division), and Shoup's
-// quotient every product by a fixed factor.
-struct Modulo {
-  u64 n, normalise, reciproque;
-  unsigned decalage;
-
-  explicit Modulo(u64 m)
-      : n(m),
-        normalise(m << __builtin_clzll(m)),
-        reciproque(n_preinvert_limb(m)),
-        decalage(static_cast<unsigned>(__builtin_clzll(m))) {}
-  u64 reduire(u64 a) const {
-    if (a < n) return a;
-    const u64 haut = decalage == 0 ? 0 : a >> (64 - decalage);
-    mp_limb_t quotient, reste;
-    udiv_qrnnd_preinv(quotient, reste, haut, a << decalage, normalise, reciproque);
-    (void)quotient;
-    return reste >> decalage;
-  }
-  // floor(w·2^64/n) for w < n, the quotient n_mulmod_shoup wants.
-  u64 shoup(u64 w) const {
-    mp_limb_t quotient, reste;
-    udiv_qrnnd_preinv(quotient, reste, w << decalage, 0, normalise, reciproque);
-    (void)reste;
-    return quotient;
-  }
-};
 
 }  // namespace
 

@@ -52,6 +52,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Destinataire& destinatai
   if (depart.f_etat == 1) racine.f = depart.f;
   Min_[b_] = depart.bas;
   Max_[b_] = depart.haut;
+  g_ = 0;  // no remainder at depth n − 2 reduced yet
   if (b_ + 1 == n_) {
     // A range of a of the two-term problem, the whole order when n = 2; x[b]
     // shows its first value until the solver writes one.
@@ -62,6 +63,7 @@ Parcours::Fin Parcours::parcourir(const Depart& depart, Destinataire& destinatai
   }
   x_[b_] = depart.haut;
   i_ = b_;
+  if (b_ + 2 == n_) preparer_niveau();
   fixer(b_);
   // A unit is only asked after a pass, so every unit gets somewhere.
   for (unsigned avant_controle = periode_;;) {
@@ -92,6 +94,7 @@ bool Parcours::pas() {
     if (i + 1 < n_ - 1) {
       x_[i + 1] = Max_[i + 1];
       i_ = i + 1;
+      if (i + 3 == n_) preparer_niveau();
       fixer(i + 1);
       return true;
     }
@@ -103,8 +106,47 @@ bool Parcours::pas() {
 // Bounds of level i + 1 from the remainder at depth i.
 void Parcours::bornes(std::size_t i) {
   const Niveau& v = niveaux_[i];
-  bornes_apres(d_, v.p, v.q, n_ - i, x_[i], Min_[i + 1], Max_[i + 1], t_);
+  if (i + 2 != n_ || !bornes_deux_mots(i))
+    bornes_apres(d_, v.p, v.q, n_ - i, x_[i], Min_[i + 1], Max_[i + 1], t_);
   elagage_.borner(v.p, v.q, n_ - i, Max_[i + 1], Min_[i + 1]);
+}
+
+// bornes_apres at two terms, without a maximum, for a remainder at depth
+// n − 2 whose numerator is a word and denominator two: past 2^62, where
+// the deep branches of the large orders spend their time, in two words
+// instead of two fmpz divisions. False when the values do not allow it.
+bool Parcours::bornes_deux_mots(std::size_t i) {
+  const Niveau& v = niveaux_[i];
+  if (d_.M != 0 || !v.p.est_mot() || fmpz_sgn(v.q.get()) <= 0 || fmpz_bits(v.q.get()) > 126 || !x_[i].est_mot())
+    return false;
+  const u64 p = v.p.mot();
+  const u128 q = lire_mot(v.q), r = q / p, s = q - r * p;
+  u128 Max = 2 * r + (s >= p - s ? 1 : 0), Min = r + 1;
+  if (mauvaise_parite_mot(d_, static_cast<u64>(Max))) --Max;
+  if (mauvaise_parite_mot(d_, static_cast<u64>(Min))) ++Min;
+  if (Min <= x_[i].mot()) Min = static_cast<u128>(x_[i].mot()) + d_.T;
+  ecrire_mot(Max_[i + 1], Max);
+  ecrire_mot(Min_[i + 1], Min);
+  return true;
+}
+
+// Level n − 2 starts, in this unit, under the remainder p/q at depth n − 3,
+// over about 2q/p values in all (a unit may hold only a piece of them): the
+// solver is told of q's factorisation, which its problems past words all
+// share, when the whole level is long (factoring q is then cheap beside it).
+void Parcours::preparer_niveau() {
+  const Niveau& v = niveaux_[n_ - 3];
+  // A level on words from its top poses its problems on words, where the
+  // solver only uses the divisors filed when held to them.
+  const std::size_t j = n_ - 2;
+  if (mots_ && v.p.est_mot() && v.q.est_mot() && Max_[j].est_mot() &&
+      Max_[j].mot() <= plus_grand_x_en_mots(v.p.mot(), v.q.mot()) && !solveur_.niveau_long(0))
+    return;
+  // 2^(bits of q − bits of p) is within a factor of 2 of q/p.
+  const flint_bitcnt_t bq = fmpz_bits(v.q.get()), bp = fmpz_bits(v.p.get());
+  const std::uint64_t valeurs = bq <= bp ? 0 : bq - bp >= 40 ? UINT64_MAX : (std::uint64_t{2} << (bq - bp)) / z_;
+  if (solveur_.niveau_long(valeurs) && factoriser(n_ - 3, false))
+    solveur_.preparer_niveau(v.f, v.p.est_mot() ? v.p.mot() : 0);
 }
 
 // x[j] has a new value: its remainder follows from the level above, at
@@ -114,8 +156,43 @@ void Parcours::fixer(std::size_t j) {
   const Niveau& haut = niveaux_[j - 1];
   v.etat = 0;
   prefixe_neuf_ = true;
-  if (j + 2 == n_ && (en_mots_ = en_mots())) return;
+  if (j + 2 == n_) {
+    g_ = 0;  // until reduire_par_facteurs sets it for this value
+    if ((en_mots_ = en_mots()) || reduire_par_facteurs()) return;
+  }
   _fmpq_sub(v.p.get(), v.q.get(), haut.p.get(), haut.q.get(), un().get(), x_[j].get());
+}
+
+// The remainder at depth n − 2 on two words, p/q − 1/x = (p·x − q)/(q·x)
+// reduced by g without a gcd when q is factored: a prime of g divides
+// h = gcd(q, x), and no more often than h² (see passes_mot). False when the
+// values do not allow it: the general path then runs.
+bool Parcours::reduire_par_facteurs() {
+  const std::size_t j = n_ - 2;
+  const Niveau& haut = niveaux_[j - 1];
+  if (haut.etat != 1 || !haut.p.est_mot() || !haut.q.est_mot() || !x_[j].est_mot()) return false;
+  const u64 p = haut.p.mot(), q = haut.q.mot();
+  u64 x = x_[j].mot();
+  const u128 produit = static_cast<u128>(p) * x;
+  if (produit >> 64 != 0 || produit <= q) return false;
+  u64 pn = static_cast<u64>(produit) - q, q_reste = q, g = 1;
+  dans_g_.assign(haut.f.nombre, 0);
+  for (std::size_t l = 0; l < haut.f.nombre; ++l) {
+    const Multiple& m = haut.f.multiple(l);
+    if (!m.de(x)) continue;
+    u64 y = m.quotient(x);
+    const u64 dans_h = 1 + m.retirer(y, haut.f.exposants[l] - 1);  // its exponent in h
+    // Its power in g, taken out of x first, then out of q.
+    const u64 k = m.retirer(pn, 2 * dans_h);
+    dans_g_[l] = static_cast<std::uint8_t>(k);
+    for (u64 e = 0; e < k; ++e) g = __builtin_mul_overflow(g, haut.f.premiers[l].mot(), &g) ? 0 : g;
+    m.retirer(q_reste, k - m.retirer(x, k));
+  }
+  Niveau& v = niveaux_[j];
+  fmpz_set_ui(v.p.get(), pn);
+  ecrire_mot(v.q, static_cast<u128>(q_reste) * x);
+  g_ = g;  // 0 past a word
+  return true;
 }
 
 // Whether level n − 2 from its current value down can run on words.
@@ -216,7 +293,7 @@ bool Parcours::reculer() {
 // when the sink stopped or cut the unit.
 bool Parcours::deux_termes(std::size_t i, const Entier& Min, const Entier& Max) {
   const Niveau& v = niveaux_[i];
-  return resoudre(i, solveur_.poser(v.p, v.q, Min, Max, d_, z_));
+  return resoudre(i, solveur_.poser(v.p, v.q, Min, Max, d_, z_, i + 2 == n_ ? g_ : 0));
 }
 
 // The problem the solver has posed from depth i: q factored first when
@@ -297,7 +374,8 @@ bool Parcours::factoriser(std::size_t j, bool a_tout_prix) {
     } else if (niveaux_[i - 1].etat != 1) {
       ok = false;
     } else if (i + 2 == n_ && crible_ && cribler(i)) {
-      facteurs_.factoriser_par(v.q, niveaux_[i - 1].f, valeur_crible_, crible_.value(), v.f);
+      facteurs_.factoriser_par(v.q, niveaux_[i - 1].f, valeur_crible_, crible_.value(), v.f,
+                               g_ != 0 ? dans_g_.data() : nullptr);
     } else {
       ok = facteurs_.factoriser_par(v.q, niveaux_[i - 1].f, v.f, a_tout_prix);
     }
@@ -314,11 +392,13 @@ bool Parcours::cribler(std::size_t j) {
   valeur_crible_ = static_cast<std::uint64_t>(x);
   if (!crible_->couvre(valeur_crible_)) {
     std::uint64_t bas = valeur_crible_ >= Crible::bloc ? valeur_crible_ - Crible::bloc + 1 : 1;
-    if (const fmpz m = *Min_[j].get(); !COEFF_IS_MPZ(m)) bas = std::max(bas, static_cast<std::uint64_t>(m));
+    const fmpz m = *Min_[j].get();
+    const std::uint64_t bas_du_niveau = COEFF_IS_MPZ(m) ? 1 : static_cast<std::uint64_t>(m);
+    bas = std::max(bas, bas_du_niveau);
     // Past 2^32 the block costs a division for each of the 6542 primes below
     // 2^16, more than factoring a few values one by one.
     if (valeur_crible_ >> 32 != 0 && valeur_crible_ - bas < 16) return false;
-    crible_->cribler(bas, valeur_crible_);
+    crible_->cribler(bas, valeur_crible_, bas_du_niveau);
   }
   return true;
 }

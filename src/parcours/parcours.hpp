@@ -111,7 +111,10 @@ class Parcours final : public Receveur, private Patience {
  private:
   bool pas();
   void bornes(std::size_t i);
+  bool bornes_deux_mots(std::size_t i);
   void fixer(std::size_t j);
+  bool reduire_par_facteurs();
+  void preparer_niveau();
   bool reculer();
   bool deux_termes(std::size_t i, const Entier& Min, const Entier& Max);
   bool resoudre(std::size_t i, bool factoriser_q);
@@ -147,6 +150,11 @@ class Parcours final : public Receveur, private Patience {
   std::optional<Crible> crible_;  // absent: each new remainder's denominator by trial division
   std::uint64_t valeur_crible_ = 0;
   std::uint64_t libres_ = 0;       // while a problem is counted: what the sink takes as one count
+  // What reduire_par_facteurs divided the remainder at depth n − 2 by, 0
+  // when it did not or past a word, and the exponent there of each prime of
+  // the remainder above.
+  std::uint64_t g_ = 0;
+  std::vector<std::uint8_t> dans_g_;
   Entier t_, valeurs_, a_fin_, b_fin_;
 };
 
