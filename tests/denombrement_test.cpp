@@ -192,6 +192,13 @@ TEST(Denombrement, UneLimiteOuUnArretNeLaissentAucunCompte) {
   // Unbounded, the same count runs to its end.
   EXPECT_EQ(denombrer(d, {}, {}, nullptr, n), FinDenombrement::fini);
   EXPECT_FALSE(n.empty());
+  // Too many denominators to start, unless P/Q leaves only a few of them.
+  Donnees large = d;
+  large.M = 1000000;
+  EXPECT_EQ(denombrer(large, {}, {}, nullptr, n), FinDenombrement::memoire);
+  large.Q = 999999;
+  EXPECT_EQ(denombrer(large, {}, {}, nullptr, n), FinDenombrement::fini);
+  EXPECT_EQ(n.size(), 2u);  // 1/999999 itself, order 1
 }
 
 std::string dialogue(const std::string& reponses, Comptage comptage) {

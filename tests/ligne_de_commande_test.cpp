@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         Limite{"sous_une_limite", {"--compter", "1/1", "3000000"}, "l'ordre 3000000" + tableaux, std::size_t{256} << 20},
         // The dynamic programme's partial sums of 1 in distinct terms up to
         // 600 pass what 256 MiB leave them.
+        Limite{"tous_ordres_trop_de_denominateurs", {"--compter", "--tous-ordres", "--maximum", "1000000", "1"},
+               "le maximum 1000000 laisse trop de dénominateurs pour compter chaque ordre"},
         Limite{"tous_ordres_sous_une_limite", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "600", "1"},
                "Mo) : ses sommes partielles n'y tiennent pas", std::size_t{256} << 20}),
     [](const auto& info) { return std::string(info.param.nom); });

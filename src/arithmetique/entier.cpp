@@ -1,7 +1,9 @@
-// Conversions of Entier to and from decimal text.
+// Conversions of Entier to and from decimal text, and to a ratio of doubles.
 #include "arithmetique/entier.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace egyptiens {
@@ -31,6 +33,12 @@ void Entier::ecrire(std::string& tampon) const {
   fmpz_get_str(tampon.data() + debut, 10, v_);
   // fmpz_sizeinbase may count one digit too many: cut at the terminating NUL.
   tampon.resize(debut + std::char_traits<char>::length(tampon.data() + debut));
+}
+
+double rapport(const Entier& a, const Entier& b) {
+  slong ea, eb;
+  const double ma = fmpz_get_d_2exp(&ea, a.get()), mb = fmpz_get_d_2exp(&eb, b.get());
+  return std::ldexp(ma / mb, static_cast<int>(std::clamp<slong>(ea - eb, -4000, 4000)));
 }
 
 }  // namespace egyptiens

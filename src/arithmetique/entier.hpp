@@ -117,4 +117,7 @@ inline Entier quotient(const Entier& a, const Entier& b) {
   return r;
 }
 
+// a/b as a double, however large both are (b not 0).
+double rapport(const Entier& a, const Entier& b);
+
 }  // namespace egyptiens

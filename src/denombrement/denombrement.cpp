@@ -8,6 +8,8 @@
 #include <flint/ulong_extras.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "denombrement/plan.hpp"
 #include "denombrement/table.hpp"
@@ -35,28 +37,44 @@ struct Pas {
 };
 
 // One polynomial brought to a key: its coefficients from t = bas, shifted by
-// `decalage` terms (the copies of the denominator taken).
+// `decalage` terms (the copies of the denominator taken), `octets` bytes each.
 struct Apport {
-  const std::uint64_t* c;
+  const std::uint8_t* c;
   std::uint32_t bas, longueur, decalage;
-  unsigned largeur;  // words a coefficient
+  unsigned octets;
 };
 
-// c += a, c of `lc` words and a of `la` <= lc, the sum known to fit.
-inline void ajouter_a(std::uint64_t* c, unsigned lc, const std::uint64_t* a, unsigned la) {
-  if (lc == 1) {
-    c[0] += a[0];
+static_assert(std::endian::native == std::endian::little, "a coefficient's bytes are its words' first bytes");
+
+// c += a, c of `mots` words and a of `octets` bytes, the sum known to fit.
+inline void ajouter_a(std::uint64_t* c, unsigned mots, const std::uint8_t* a, unsigned octets) {
+  if (octets <= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, a, 8);  // the block holds 8 bytes past its last coefficient
+    if (octets < 8) v &= (std::uint64_t{1} << (8 * octets)) - 1;
+    if (mots == 1) {
+      c[0] += v;
+      return;
+    }
+    u128 somme = static_cast<u128>(c[0]) + v;
+    c[0] = static_cast<std::uint64_t>(somme);
+    somme >>= 64;
+    for (unsigned j = 1; somme != 0 && j < mots; ++j) {
+      somme += c[j];
+      c[j] = static_cast<std::uint64_t>(somme);
+      somme >>= 64;
+    }
     return;
   }
+  const unsigned pleins = octets / 8, reste = octets % 8;
   u128 somme = 0;
-  unsigned j = 0;
-  for (; j < la; ++j) {
-    somme += static_cast<u128>(c[j]) + a[j];
-    c[j] = static_cast<std::uint64_t>(somme);
-    somme >>= 64;
-  }
-  for (; somme != 0 && j < lc; ++j) {
-    somme += c[j];
+  for (unsigned j = 0; j < mots; ++j) {
+    std::uint64_t v = 0;
+    if (j < pleins || (j == pleins && reste != 0)) {
+      std::memcpy(&v, a + 8 * j, 8);
+      if (j == pleins) v &= (std::uint64_t{1} << (8 * reste)) - 1;
+    }
+    somme += static_cast<u128>(c[j]) + v;
     c[j] = static_cast<std::uint64_t>(somme);
     somme >>= 64;
   }
@@ -105,6 +123,7 @@ class Denombreur {
   Progres progres_;
   std::size_t octets_parents_ = 0;
   std::size_t ecrits_ = 0;
+  std::vector<std::uint64_t> brouillon_;  // the polynomial being written, on whole words
 };
 
 void Denombreur::regarder(std::size_t etats, std::size_t octets_fils) {
@@ -126,19 +145,36 @@ void Denombreur::ecrire(Table<C>& fi, C cle, const Apport* a, std::size_t na, co
   haut = std::min(haut, e.t_haut);
   if (bas > haut) return;
   const std::size_t longueur = haut - bas + 1;
-  const unsigned l = fi.largeur;
-  std::uint64_t* c = fi.coefficients.ajouter(longueur * l);
+  // Summed on whole words, then kept on the bytes the largest needs.
+  const unsigned m = fi.mots;
+  brouillon_.assign(longueur * m, 0);
   for (std::size_t k = 0; k < na; ++k) {
     const std::size_t debut = a[k].bas + a[k].decalage;
     const std::size_t de = std::max(debut, bas), jusqua = std::min(debut + a[k].longueur - 1, haut);
     for (std::size_t t = de; t <= jusqua; ++t)
-      ajouter_a(c + (t - bas) * l, l, a[k].c + (t - debut) * a[k].largeur, a[k].largeur);
+      ajouter_a(&brouillon_[(t - bas) * m], m, a[k].c + (t - debut) * a[k].octets, a[k].octets);
   }
-  for (std::size_t t = 0; t < longueur; ++t) fi.bits = std::max(fi.bits, bits_de(c + t * l, l));
+  unsigned bits = 1;
+  if (m == 1) {
+    std::uint64_t tous = 0;
+    for (std::size_t t = 0; t < longueur; ++t) tous |= brouillon_[t];
+    bits = std::max(bits, bits_de(&tous, 1));
+  } else {
+    for (std::size_t t = 0; t < longueur; ++t) bits = std::max(bits, bits_de(&brouillon_[t * m], m));
+  }
+  fi.bits = std::max(fi.bits, bits);
+  const unsigned octets = (bits + 7) / 8;
+  std::uint8_t* c = fi.coefficients.ajouter(longueur * octets);
+  // Whole words: the bytes past `octets` are 0, and what they cover is
+  // written after, or is the block's margin.
+  const unsigned ecrits = (octets + 7) / 8;
+  for (std::size_t t = 0; t < longueur; ++t)
+    for (unsigned j = 0; j < ecrits; ++j) std::memcpy(c + t * octets + 8 * j, &brouillon_[t * m + j], 8);
   fi.cles.push_back(std::move(cle));
   fi.bas.push_back(static_cast<std::uint32_t>(bas));
   fi.longueurs.push_back(static_cast<std::uint32_t>(longueur));
-  progres_.travail += static_cast<double>(longueur * l);
+  fi.largeurs.push_back(static_cast<std::uint16_t>(octets));
+  progres_.travail += static_cast<double>(longueur * m);
   if (++ecrits_ % regard_tous_les == 0) regarder(fi.taille(), fi.octets());
 }
 
@@ -170,6 +206,7 @@ void Denombreur::distincts(Table<C>& pa, Table<C>& fi, const Pas<C>& e) {
   fi.cles.reserve(n + nb);
   fi.bas.reserve(n + nb);
   fi.longueurs.reserve(n + nb);
+  fi.largeurs.reserve(n + nb);
   Coefficients::Lecteur la(pa.coefficients), lb(pa.coefficients);
   Apport a[2];
   C xb{};
@@ -179,11 +216,12 @@ void Denombreur::distincts(Table<C>& pa, Table<C>& fi, const Pas<C>& e) {
     std::size_t na = 0;
     const C* x = &xb;
     if (ordre >= 0) {
-      a[na++] = {la.suivant(pa.longueurs[ia] * pa.largeur), pa.bas[ia], pa.longueurs[ia], 0, pa.largeur};
+      a[na++] = {la.suivant(pa.longueurs[ia] * pa.largeurs[ia]), pa.bas[ia], pa.longueurs[ia], 0, pa.largeurs[ia]};
       x = &pa.cles[ia++];
     }
     if (ordre <= 0)
-      a[na++] = {lb.suivant(pa.longueurs[ib] * pa.largeur), pa.bas[ib], pa.longueurs[ib++], 1, pa.largeur};
+      a[na++] = {lb.suivant(pa.longueurs[ib] * pa.largeurs[ib]), pa.bas[ib], pa.longueurs[ib], 1, pa.largeurs[ib]};
+    if (ordre <= 0) ++ib;
     progres_.travail += static_cast<double>(na);
     garder(fi, *x, a, na, e);
     if ((ia & 1023) == 0) liberer(pa, std::min(la.bloc(), lb.bloc()));
@@ -204,7 +242,7 @@ void Denombreur::repetes(Table<C>& pa, Table<C>& fi, const Pas<C>& e) {
     chainer(
         fi, e, [&] { return i < n ? &pa.cles[i] : nullptr; },
         [&](std::vector<Apport>& a) {
-          a.push_back({l.suivant(pa.longueurs[i] * pa.largeur), pa.bas[i], pa.longueurs[i], 0, pa.largeur});
+          a.push_back({l.suivant(pa.longueurs[i] * pa.largeurs[i]), pa.bas[i], pa.longueurs[i], 0, pa.largeurs[i]});
           ++i;
           if ((i & 1023) == 0) liberer(pa, l.bloc());
         });
@@ -219,7 +257,7 @@ void Denombreur::repetes(Table<C>& pa, Table<C>& fi, const Pas<C>& e) {
     Coefficients::Lecteur l(pa.coefficients);
     const std::uint64_t inverse = e.utilisable ? n_invmod(reste(e.s, e.f), e.f) : 0;
     for (std::size_t i = 0; i < pa.taille(); ++i) {
-      const Apport a{l.suivant(pa.longueurs[i] * pa.largeur), pa.bas[i], pa.longueurs[i], 0, pa.largeur};
+      const Apport a{l.suivant(pa.longueurs[i] * pa.largeurs[i]), pa.bas[i], pa.longueurs[i], 0, pa.largeurs[i]};
       const std::uint64_t r = reste(pa.cles[i], e.f);
       if (r == 0) {
         entrees.push_back({quotient(pa.cles[i], e.f), a});
@@ -262,7 +300,8 @@ void Denombreur::chainer(Table<C>& fi, const Pas<C>& e, Cle cle, Prendre prendre
     C x = ordre >= 0 ? *xa : xb;
     if (ordre >= 0) prendre(a);
     if (ordre <= 0) {
-      a.push_back({lf.suivant(fi.longueurs[ib] * fi.largeur), fi.bas[ib], fi.longueurs[ib], saut, fi.largeur});
+      a.push_back(
+          {lf.suivant(fi.longueurs[ib] * fi.largeurs[ib]), fi.bas[ib], fi.longueurs[ib], saut, fi.largeurs[ib]});
       ++ib;
     }
     progres_.travail += static_cast<double>(a.size());
@@ -283,7 +322,7 @@ void Denombreur::etape(Table<C>& courante, const Pas<C>& e, bool distincts_) {
     bits = courante.bits + (64 - static_cast<unsigned>(__builtin_clzll(copies + 1))) +
            (64 - static_cast<unsigned>(__builtin_clzll(e.f)));
   }
-  suivante.largeur = std::max(1u, (bits + 63) / 64);
+  suivante.mots = std::max(1u, (bits + 63) / 64);
   if (distincts_)
     distincts(courante, suivante, e);
   else
@@ -299,7 +338,8 @@ void convertir(Table<A>& de, Table<B>& vers) {
   vers.bas = std::move(de.bas);
   vers.longueurs = std::move(de.longueurs);
   vers.coefficients = std::move(de.coefficients);
-  vers.largeur = de.largeur;
+  vers.largeurs = std::move(de.largeurs);
+  vers.mots = de.mots;
   vers.bits = de.bits;
   de = Table<A>();
 }
@@ -377,20 +417,21 @@ FinDenombrement Denombreur::executer(const Donnees& d, const Plan& plan, Fenetre
   Table<u128> doubles;
   Table<std::uint64_t> mots;
   int sorte = sorte_de_cle(cle);
-  auto semer = [&](auto& t) {
+  // f on the table of the keys' present kind.
+  auto sur_la_table = [&](auto&& f) {
+    if (sorte == 2) return f(grandes);
+    if (sorte == 1) return f(doubles);
+    return f(mots);
+  };
+  sur_la_table([&](auto& t) {
     using C = typename std::decay_t<decltype(t.cles)>::value_type;
     t.cles.push_back(cle_de<C>(cle));
     t.bas.push_back(0);
     t.longueurs.push_back(1);
+    t.largeurs.push_back(1);
     *t.coefficients.ajouter(1) = 1;
     t.bits = 1;
-  };
-  if (sorte == 2)
-    semer(grandes);
-  else if (sorte == 1)
-    semer(doubles);
-  else
-    semer(mots);
+  });
 
   Atteints stretch;
   Entier s, Lp, borne;
@@ -426,7 +467,7 @@ FinDenombrement Denombreur::executer(const Donnees& d, const Plan& plan, Fenetre
         etape(table, e, distincts_);
         return table.taille();
       };
-      const std::size_t etats = sorte == 2 ? pas(grandes) : sorte == 1 ? pas(doubles) : pas(mots);
+      const std::size_t etats = sur_la_table(pas);
       if (etats == 0) return FinDenombrement::fini;
       const int nouvelle = sorte_de_cle(borne);
       if (nouvelle < sorte) {
@@ -445,42 +486,60 @@ FinDenombrement Denombreur::executer(const Donnees& d, const Plan& plan, Fenetre
     return fin.raison;
   }
   // L is 1: the key of P/Q itself is 0, the smallest, last.
-  auto lire = [&](const auto& table) {
+  sur_la_table([&](const auto& table) {
     const std::size_t n = table.taille();
     if (n == 0 || table.cles[n - 1] != 0) return;
     Coefficients::Lecteur l(table.coefficients);
-    const std::uint64_t* c = nullptr;
-    for (std::size_t i = 0; i < n; ++i) c = l.suivant(table.longueurs[i] * table.largeur);
+    const std::uint8_t* c = nullptr;
+    for (std::size_t i = 0; i < n; ++i) c = l.suivant(table.longueurs[i] * table.largeurs[i]);
     const std::size_t bas = table.bas[n - 1], longueur = table.longueurs[n - 1];
     par_ordre.assign(bas + longueur, Entier());
     // Under Type 1 the orders below the window are not pruned: left out here.
-    for (std::size_t j = 0; j < longueur; ++j)
-      if (bas + j >= fenetre.bas)
-        fmpz_set_ui_array(par_ordre[bas + j].get(), c + j * table.largeur, static_cast<slong>(table.largeur));
+    const unsigned octets = table.largeurs[n - 1];
+    std::vector<std::uint64_t> mots((octets + 7) / 8);
+    for (std::size_t j = 0; j < longueur; ++j) {
+      if (bas + j < fenetre.bas) continue;
+      std::fill(mots.begin(), mots.end(), 0);
+      std::memcpy(mots.data(), c + j * octets, octets);
+      fmpz_set_ui_array(par_ordre[bas + j].get(), mots.data(), static_cast<slong>(mots.size()));
+    }
     while (!par_ordre.empty() && par_ordre.back() == 0) par_ordre.pop_back();
-  };
-  if (sorte == 2)
-    lire(grandes);
-  else if (sorte == 1)
-    lire(doubles);
-  else
-    lire(mots);
+  });
   return FinDenombrement::fini;
 }
 
 }  // namespace
 
-FinDenombrement denombrer(const Donnees& d, FenetreOrdres fenetre, const LimitesDenombrement& limites,
-                          SuiviDenombrement* suivi, std::vector<Entier>& par_ordre) {
-  par_ordre.clear();
-  if (d.M > plus_grand_maximum_denombre) return FinDenombrement::memoire;
-  // No denominator below Q/P: its unit fraction alone would pass P/Q.
+namespace {
+
+// The smallest denominator decided: none below Q/P, whose unit fraction
+// alone would pass P/Q.
+Entier premier_denominateur(const Donnees& d) {
   Entier bas;
   fmpz_cdiv_q(bas.get(), d.Q.get(), d.P.get());
   if (bas < d.m) bas = d.m;
   if (mauvaise_parite(d, bas)) bas += 1;
-  if (bas > d.M) return FinDenombrement::fini;
-  Plan plan = planifier(bas.mot(), d.M.mot(), d.Parite != 0 ? 2 : 1);
+  return bas;
+}
+
+}  // namespace
+
+std::uint64_t denominateurs_decides(const Donnees& d) {
+  const Entier bas = premier_denominateur(d);
+  if (bas > d.M) return 0;
+  Entier n = d.M - bas;
+  fmpz_fdiv_q_ui(n.get(), n.get(), d.Parite != 0 ? 2 : 1);
+  n += 1;
+  return n.est_mot() ? n.mot() : ~std::uint64_t{0};
+}
+
+FinDenombrement denombrer(const Donnees& d, FenetreOrdres fenetre, const LimitesDenombrement& limites,
+                          SuiviDenombrement* suivi, std::vector<Entier>& par_ordre) {
+  par_ordre.clear();
+  const std::uint64_t n = denominateurs_decides(d);
+  if (n == 0) return FinDenombrement::fini;
+  if (n > plus_de_denominateurs || !d.M.est_mot()) return FinDenombrement::memoire;
+  Plan plan = planifier(premier_denominateur(d).mot(), d.M.mot(), d.Parite != 0 ? 2 : 1);
   if (!fmpz_divisible(plan.lcm.get(), d.Q.get())) return FinDenombrement::fini;
   Denombreur denombreur(limites, suivi);
   const FinDenombrement fin = denombreur.executer(d, plan, fenetre, par_ordre);

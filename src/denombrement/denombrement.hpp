@@ -47,15 +47,21 @@ struct LimitesDenombrement {
 
 enum class FinDenombrement { fini, arrete, memoire, travail };
 
-// The count of d's expansions (d.M not 0) of every order of the window:
+// The count of d's expansions (d.M not 0, within a word) of every order of the window:
 // par_ordre[n] for n from 0 to the largest order with expansions in it
 // (empty when there is none); orders 0 and 1 are counted as the sums they
 // are (P/Q itself a unit fraction). Only `fini` leaves a count.
 FinDenombrement denombrer(const Donnees& d, FenetreOrdres fenetre, const LimitesDenombrement& limites,
                           SuiviDenombrement* suivi, std::vector<Entier>& par_ordre);
 
-// The largest maximum a count may take: past it the denominators alone
-// would not fit in memory, let alone the sums.
-constexpr std::uint64_t plus_grand_maximum_denombre = std::uint64_t{1} << 24;
+// How many denominators a count of d decides (from max(m, ⌈Q/P⌉) to M, of
+// the parity), the largest word past one.
+std::uint64_t denominateurs_decides(const Donnees& d);
+
+// Past this many denominators a count ends as out of memory at once: each
+// step divides the lcm of those left, of about 1.44 bits a denominator, and
+// the sums past a few hundred denominators already fill the memory unless
+// P/Q leaves nearly none of them any room.
+constexpr std::uint64_t plus_de_denominateurs = std::uint64_t{1} << 17;
 
 }  // namespace egyptiens

@@ -8,7 +8,6 @@
 #include <flint/fmpq.h>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -54,13 +53,6 @@ class Extracteur final : public SuiviDenombrement {
   const unsigned pas_;
   double travail_ = 0, depense_ = 0;
 };
-
-// p/q a ratio of doubles, however large both are.
-double rapport(const Entier& p, const Entier& q) {
-  slong ep, eq;
-  const double mp = fmpz_get_d_2exp(&ep, p.get()), mq = fmpz_get_d_2exp(&eq, q.get());
-  return std::ldexp(mp / mq, static_cast<int>(std::clamp<slong>(ep - eq, -4000, 4000)));
-}
 
 // k terms from bas up to the maximum sum to less than p/q at the most, or to
 // more at the least: no expansion, without a count. Their sums as doubles,

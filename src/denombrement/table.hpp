@@ -19,10 +19,11 @@ namespace egyptiens {
 
 __extension__ typedef unsigned __int128 u128;
 
-// The coefficients of a table's polynomials end to end, each an unsigned
-// integer of a fixed number of words (the table's width), in blocks that
-// never move: a polynomial is written whole in one block and read back in
-// the same order, so that one being written may read those before it.
+// The coefficients of a table's polynomials end to end, in blocks of bytes
+// that never move: a polynomial is written whole in one block and read back
+// in the same order, so that one being written may read those before it.
+// Each polynomial's coefficients take as many bytes as its largest needs:
+// most counts of the middle steps fit in two to four.
 class Coefficients {
  public:
   Coefficients() = default;
@@ -35,10 +36,10 @@ class Coefficients {
     return *this;
   }
 
-  // n >= 1 words, all 0, after the others.
-  std::uint64_t* ajouter(std::size_t n) {
+  // n >= 1 bytes after the others, followed by at least 8 that can be read.
+  std::uint8_t* ajouter(std::size_t n) {
     if (blocs_.empty() || remplis_.back() + n > tailles_.back()) nouveau_bloc(n);
-    std::uint64_t* c = blocs_.back().get() + remplis_.back();
+    std::uint8_t* c = blocs_.back().get() + remplis_.back();
     remplis_.back() += n;
     return c;
   }
@@ -46,16 +47,16 @@ class Coefficients {
   // Gives back the blocks before `bloc`, read for the last time.
   void liberer_avant(std::size_t bloc);
 
-  // The polynomials in the order they were added, n words each.
+  // The polynomials in the order they were added, n bytes each.
   class Lecteur {
    public:
     explicit Lecteur(const Coefficients& c) : c_(c) {}
-    const std::uint64_t* suivant(std::size_t n) {
+    const std::uint8_t* suivant(std::size_t n) {
       if (bloc_ == aucun || pos_ + n > c_.remplis_[bloc_]) {
         ++bloc_;
         pos_ = 0;
       }
-      const std::uint64_t* r = c_.blocs_[bloc_].get() + pos_;
+      const std::uint8_t* r = c_.blocs_[bloc_].get() + pos_;
       pos_ += n;
       return r;
     }
@@ -78,7 +79,7 @@ class Coefficients {
     std::swap(liberes_, o.liberes_);
   }
 
-  std::vector<std::unique_ptr<std::uint64_t[]>> blocs_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocs_;
   std::vector<std::size_t> tailles_, remplis_;
   std::size_t octets_ = 0;
   std::size_t liberes_ = 0;  // the first blocks given back
@@ -88,14 +89,15 @@ template <class Cle>
 struct Table {
   std::vector<Cle> cles;
   std::vector<std::uint32_t> bas, longueurs;
+  std::vector<std::uint16_t> largeurs;  // bytes of each coefficient, polynomial by polynomial
   Coefficients coefficients;
-  unsigned largeur = 1;  // words of a coefficient
-  unsigned bits = 0;     // of the largest coefficient written
+  unsigned mots = 1;  // words a coefficient of the table may need
+  unsigned bits = 0;  // of the largest coefficient written
 
   std::size_t taille() const { return cles.size(); }
   std::size_t octets() const {
     return cles.capacity() * sizeof(Cle) + (bas.capacity() + longueurs.capacity()) * sizeof(std::uint32_t) +
-           coefficients.octets();
+           largeurs.capacity() * sizeof(std::uint16_t) + coefficients.octets();
   }
 };
 

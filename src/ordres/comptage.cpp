@@ -30,6 +30,9 @@ namespace {
 constexpr double secondes_par_passe = 150e-9;
 constexpr double secondes_par_travail = 25e-9;
 constexpr double marge = 2;
+// What one denominator costs the programme before any sum: its factors, and a
+// division of the lcm of those left at its step (about 1 µs under 10^4).
+constexpr double secondes_par_denominateur = 1e-6;
 // Below this the search runs at once: the probes and the programme's start
 // would cost about as much.
 constexpr double recherche_immediate = 0.005;
@@ -79,8 +82,9 @@ std::string mega_octets(std::size_t octets) { return std::to_string((octets + (1
 }  // namespace
 
 std::vector<Entier> compter_chaque_ordre(Console& c, const Donnees& d, std::size_t bas, std::size_t haut) {
-  if (d.M > plus_grand_maximum_denombre)
-    throw Incalculable{Limite::memoire, "le maximum " + d.M.decimal() + " est trop grand pour compter chaque ordre"};
+  if (!d.M.est_mot() || denominateurs_decides(d) > plus_de_denominateurs)
+    throw Incalculable{Limite::memoire, "le maximum " + d.M.decimal() +
+                                            " laisse trop de dénominateurs pour compter chaque ordre"};
   const LimitesDenombrement limites = limites_de_memoire();
   const Entier zero;
   Surveillance surveillance(c.veille, zero, zero);
@@ -100,7 +104,8 @@ std::vector<Entier> compter_chaque_ordre(Console& c, const Donnees& d, std::size
 ComptageBorne::ComptageBorne(const Calcul& k, const Moteur& moteur, bool reprise_dans_l_ordre)
     : moteur_(moteur), premier_ordre_repris_(reprise_dans_l_ordre) {
   const Donnees& d = k.d;
-  permis_ = d.M != 0 && d.M <= plus_grand_maximum_denombre && moteur.methode == Methode::rapide &&
+  permis_ = d.M != 0 && d.M.est_mot() && denominateurs_decides(d) <= plus_de_denominateurs &&
+            moteur.methode == Methode::rapide &&
             moteur.comptage != Comptage::recherche && (d.K < -1 || d.n == 0);
 }
 
@@ -156,7 +161,9 @@ ComptageBorne::Essai ComptageBorne::essayer(Calcul& k) {
   double secondes = 0;
   if (moteur_.comptage == Comptage::estime) {
     secondes = secondes_de_recherche(k);
-    if (secondes < recherche_immediate || secondes < 2 * budget_manque_) return Essai::recherche;
+    if (secondes < recherche_immediate || secondes < 2 * budget_manque_ ||
+        static_cast<double>(denominateurs_decides(d)) * secondes_par_denominateur > marge * secondes)
+      return Essai::recherche;
     limites.travail = marge * secondes / secondes_par_travail;
   }
   // The order given, or from this one up in smallest-order mode.

@@ -22,13 +22,6 @@ constexpr double valeurs_pesees = 64;
 constexpr double valeurs_exactes = 8;
 constexpr int tirages_avant_deux_termes = 4;
 
-// a/b as a double, however large both are.
-double rapport(const Entier& a, const Entier& b) {
-  slong ea, eb;
-  const double ma = fmpz_get_d_2exp(&ea, a.get()), mb = fmpz_get_d_2exp(&eb, b.get());
-  return std::ldexp(ma / mb, static_cast<int>(std::clamp<slong>(ea - eb, -4000, 4000)));
-}
-
 // Counts past this stand for "more than can be worked out": ranks drawn
 // below it stay within a double, the totals above it become infinite.
 constexpr double plus_grand_compte = 1e300;
