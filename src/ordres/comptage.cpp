@@ -105,8 +105,7 @@ ComptageBorne::ComptageBorne(const Calcul& k, const Moteur& moteur, bool reprise
     : moteur_(moteur), premier_ordre_repris_(reprise_dans_l_ordre) {
   const Donnees& d = k.d;
   permis_ = d.M != 0 && d.M.est_mot() && denominateurs_decides(d) <= plus_de_denominateurs &&
-            moteur.methode == Methode::rapide &&
-            moteur.comptage != Comptage::recherche && (d.K < -1 || d.n == 0);
+            moteur.methode == Methode::rapide && moteur.comptage != Comptage::recherche && (d.K < -1 || d.n == 0);
 }
 
 bool ComptageBorne::compter(Calcul& k) {
