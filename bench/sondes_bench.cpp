@@ -12,6 +12,9 @@
 //        from M·(1 + EPSILON) walked, or its whole range when L is 0, with
 //        the expansions they hold: a fixed walk, for two builds compared in
 //        one run or for callgrind
+//        bench_sondes developpements N MINIMUM SONDES [EXACT [x1 ... xk]]: the
+//        count's probes (seed 7) of 1/1 in order N from the root, or under
+//        x1 ... xk: the spread of one probe and its cost, against EXACT
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -208,6 +211,42 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
   std::fflush(stdout);
 }
 
+// The expansions of a whole order estimated from the root by `sondes`
+// probes (seed 7): the mean, its standard error, the spread of one probe
+// and its cost, against the exact count when it is known.
+void developpements(long P, long Q, long n_ordre, long minimum, long sondes, double exact,
+                    const std::vector<long>& sous = {}) {
+  Donnees d;
+  d.P = P;
+  d.Q = Q;
+  d.n = n_ordre;
+  d.m = minimum;
+  d.K = -1;
+  const std::size_t n = static_cast<std::size_t>(n_ordre);
+  const Depart u = sous.empty() ? ordre_entier(d, n) : sous_prefixe(d, n, sous);
+  Sonde sonde(d, n, 1, Reglage{});
+  CompteExact compte(d, n, 1, Reglage{});
+  std::mt19937_64 alea(7);
+  double somme = 0, carres = 0;
+  const std::clock_t debut = std::clock();
+  for (long j = 0; j < sondes; ++j) {
+    const double v = sonde.developpements(u, alea, compte);
+    somme += v;
+    carres += v * v;
+  }
+  const double cpu = static_cast<double>(std::clock() - debut) / CLOCKS_PER_SEC;
+  const double total = static_cast<double>(sondes), moyenne = somme / total;
+  const double ecart = std::sqrt(std::max(0.0, carres / total - moyenne * moyenne));
+  std::printf("%ld/%ld ordre %ld minimum %ld : %ld sondes en %.1f s (%.1f us chacune), %.5g developpements, "
+              "erreur type %.2f %%, ecart d'une sonde %.2f fois le compte",
+              P, Q, n_ordre, minimum, sondes, cpu, 1e6 * cpu / total, moyenne, 100 * ecart / std::sqrt(total) / moyenne,
+              ecart / moyenne);
+  if (exact > 0) std::printf(" ; exact %.0f (%+.2f %%, %.1f erreurs type)", exact, 100 * (moyenne / exact - 1),
+                             (moyenne - exact) / (ecart / std::sqrt(total)));
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 }  // namespace egyptiens
@@ -227,7 +266,13 @@ int main(int argc, char** argv) {
     for (int j = 3; j < argc; ++j) prefixe.push_back(std::atol(argv[j]));
     if (mode == "fenetres") cout_par_fenetre(n, prefixe);
     if (mode == "sous") cout_par_passe(1, 1, n, prefixe, 5);
-    if (mode == "fenetres" || mode == "sous") return 0;
+    if (mode == "developpements") {
+      const long sondes = argc >= 5 ? std::atol(argv[4]) : 100000;
+      std::vector<long> sous;
+      for (int j = 6; j < argc; ++j) sous.push_back(std::atol(argv[j]));
+      developpements(1, 1, static_cast<long>(n), prefixe[0], sondes, argc >= 6 ? std::atof(argv[5]) : 0, sous);
+    }
+    if (mode == "fenetres" || mode == "sous" || mode == "developpements") return 0;
   }
   // Order 8 is walked too unless told otherwise: it takes minutes on one thread.
   const bool ordre8 = argc < 2 || std::atoi(argv[1]) != 0;

@@ -21,7 +21,7 @@ Entier grand(const char* chiffres) { return Entier::depuis_chiffres(chiffres); }
 std::string decrire(const EtatReprise& e) {
   const Donnees& d = e.reponses;
   std::string s = "rang=" + std::to_string(e.rang) + (e.fini ? " fini" : " en_cours") + " reponses=";
-  for (const Entier* v : {&d.P, &d.Q, &d.n, &d.m, &d.M, &d.minn, &d.maxn, &d.K}) s += v->decimal() + ",";
+  for (const Entier* v : {&d.P, &d.Q, &d.n, &d.m, &d.M, &d.M1, &d.minn, &d.maxn, &d.K}) s += v->decimal() + ",";
   s += " T=" + std::to_string(d.T) + " parite=" + std::to_string(d.Parite);
   for (const Entier* v : {&e.n, &e.sol, &e.sol0, &e.K1}) s += " " + v->decimal();
   s += " raison=" + std::to_string(static_cast<int>(e.raison));
@@ -94,6 +94,7 @@ std::vector<Cas> tous_les_cas() {
   d.T = 2;
   d.Parite = 1;
   d.M = grand("1267650600228229401496703205376");
+  d.M1 = grand("1267650600228229401496703205375");  // a prefix's range left to the rest
   d.minn = 2;
   d.maxn = 9;
   d.K = grand("-18446744073709551617");

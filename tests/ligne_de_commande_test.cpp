@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -104,7 +105,27 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"tous_ordres_et_un_ordre", {"--compter", "--tous-ordres", "--maximum", "9", "1", "3"}, 2, {}, "N : "},
         Cas{"tous_ordres_et_reprise", {"--reprise", "f", "--compter", "--tous-ordres", "--maximum", "9", "1"}, 2, {},
             "sans --reprise"},
-        Cas{"option_sans_fraction", {"--type", "2"}, 2, {}, "--type demande une fraction P/Q"}),
+        Cas{"option_sans_fraction", {"--type", "2"}, 2, {}, "--type demande une fraction P/Q"},
+        Cas{"precision_sans_estimer", {"--precision", "1", "1/2", "3"}, 2, {}, "--precision ne sert qu'avec --estimer"},
+        Cas{"graine_sans_estimer", {"--compter", "--graine", "3", "1/2", "3"}, 2, {}, "--graine ne sert qu'avec"},
+        Cas{"estimer_et_compter", {"--estimer", "--compter", "1/2", "3"}, 2, {}, "--compter et --estimer s'excluent"},
+        Cas{"estimer_et_reprise", {"--estimer", "--reprise", "f", "1/2", "3"}, 2, {}, "--reprise et --estimer"},
+        Cas{"estimer_sans_ordre", {"--estimer", "1/2"}, 2, {}, "N : l'estimation demande un ordre"},
+        Cas{"precision_nulle", {"--estimer", "--precision", "0", "1/2", "3"}, 2, {}, "--precision attend"},
+        Cas{"precision_illisible", {"--estimer", "--precision", "1%", "1/2", "3"}, 2, {}, "--precision attend"},
+        Cas{"duree_illisible", {"--estimer", "--duree", "2min", "1/2", "3"}, 2, {}, "--duree attend"},
+        Cas{"sondes_nulles", {"--estimer", "--sondes", "0", "1/2", "3"}, 2, {}, "--sondes attend"},
+        Cas{"prefixe_vide", {"--prefixe", "", "1/2", "3"}, 2, {}, "--prefixe attend x1,x2,...,xk"},
+        Cas{"prefixe_terme_vide", {"--prefixe", "2,,3", "1/2", "3"}, 2, {}, "--prefixe attend"},
+        Cas{"prefixe_terme_nul", {"--prefixe", "0,3", "1/2", "3"}, 2, {}, "--prefixe attend"},
+        Cas{"prefixe_intervalle_avant_la_fin", {"--prefixe", "2..3,4", "1/2", "3"}, 2, {}, "--prefixe attend"},
+        Cas{"prefixe_intervalle_sans_bornes", {"--prefixe", "2,..", "1/2", "3"}, 2, {}, "--prefixe attend"},
+        Cas{"prefixe_illisible", {"--prefixe", "2;3", "1/2", "3"}, 2, {}, "pas : 2;3"},
+        Cas{"plan_nul", {"--plan", "0", "1/2", "3"}, 2, {}, "--plan attend un nombre de secondes"},
+        Cas{"plan_et_compter", {"--plan", "10", "--compter", "1/2", "3"}, 2, {}, "--compter et --plan s'excluent"},
+        Cas{"plan_et_estimer", {"--plan", "10", "--estimer", "1/2", "3"}, 2, {}, "--estimer et --plan s'excluent"},
+        Cas{"plan_sans_ordre", {"--plan", "10", "1/2"}, 2, {}, "N : l'estimation demande un ordre"},
+        Cas{"graine_seule", {"--graine", "3", "1/2", "3"}, 2, {}, "--graine ne sert qu'avec --estimer ou --plan"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // One calculation from the command line: exactly its output, its status and
@@ -155,7 +176,45 @@ INSTANTIATE_TEST_SUITE_P(
                                      "--ordre-max", "6", "1"}, 0, "4 6\n5 11\n6 12\n", ""},
         Calcul{"tous_ordres_ordre_0", {"--compter", "--tous-ordres", "--maximum", "6", "1", "0"}, 0,
                "2 1\n3 3\n4 4\n5 3\n6 1\n", ""},
-        Calcul{"tous_ordres_aucun", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "5", "1"}, 1, "", ""}),
+        Calcul{"tous_ordres_aucun", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "5", "1"}, 1, "", ""},
+        Calcul{"prefixe", {"--prefixe", "2,3", "1", "4"}, 0, "2 3 12 12\n2 3 10 15\n2 3 9 18\n2 3 8 24\n2 3 7 42\n", ""},
+        Calcul{"prefixe_intervalle_compte", {"--compter", "--prefixe", "2,4..6", "1", "5"}, 0, "49\n", ""},
+        Calcul{"prefixe_dernier_terme", {"--prefixe", "2,3,6", "1", "3"}, 0, "2 3 6\n", ""},
+        Calcul{"prefixe_plus_petit_ordre", {"--compter", "--prefixe", "2,3", "1", "0"}, 0, "3 1\n", ""},
+        Calcul{"prefixe_plus_petit_ordre_plus_loin", {"--type", "2", "--prefixe", "2,4", "1"}, 0,
+               "2 4 6 12\n2 4 5 20\n", ""},
+        Calcul{"prefixe_trop_long", {"--compter", "--prefixe", "2,3,7,42", "1", "3"}, 1, "0\n",
+               "le préfixe a 4 termes, plus que l'ordre 3"},
+        Calcul{"prefixe_decroissant", {"--prefixe", "3,2", "1", "4"}, 1, "",
+               "x2 = 2 est plus petit que x1 = 3 (Type 1 : x1 <= x2 <= ...)"},
+        Calcul{"prefixe_type_2", {"--type", "2", "--prefixe", "3,3", "1", "5"}, 1, "",
+               "x2 = 3 ne dépasse pas x1 = 3 (Type 2 : x1 < x2 < ...)"},
+        Calcul{"prefixe_parite", {"--parite", "impaire", "--prefixe", "3,4", "1", "5"}, 1, "",
+               "x2 = 4 est pair (dénominateurs impairs)"},
+        Calcul{"prefixe_minimum", {"--minimum", "3", "--prefixe", "2", "1", "5"}, 1, "", "x1 = 2 est sous le minimum 3"},
+        Calcul{"prefixe_maximum", {"--maximum", "10", "--prefixe", "3,11", "1", "5"}, 1, "",
+               "x2 = 11 dépasse le maximum 10"},
+        Calcul{"prefixe_depasse", {"--prefixe", "2,3,5", "1", "4"}, 1, "", "le préfixe dépasse P/Q"},
+        Calcul{"prefixe_deja_fait", {"--prefixe", "2,3,6", "1", "4"}, 1, "",
+               "le préfixe fait déjà P/Q, sans place pour x4"},
+        Calcul{"prefixe_fixes_deja_faits", {"--prefixe", "2,2,3..", "1", "4"}, 1, "",
+               "les termes fixés du préfixe font déjà P/Q, sans place pour x3"},
+        Calcul{"prefixe_intervalle_vide", {"--prefixe", "4,2..3", "1", "4"}, 1, "",
+               "x2 : aucune valeur permise de 4 à 3"},
+        Calcul{"prefixe_dernier_pas_unitaire", {"--prefixe", "3,4,5", "1", "3"}, 1, "",
+               "il reste 5/12 pour x3, qui n'est pas une fraction unitaire"},
+        Calcul{"prefixe_dernier_hors_intervalle", {"--prefixe", "2,3,7..9", "1", "3"}, 1, "",
+               "il reste 1/6 pour x3, hors de 7..9"},
+        Calcul{"prefixe_reste_trop_grand", {"--compter", "--prefixe", "2,5", "1", "3"}, 1, "0\n",
+               "après le préfixe, le reste 1/2 est trop grand pour les 2 termes qui restent, à partir de 5"},
+        Calcul{"plan_prefixe_impossible", {"--plan", "10", "--prefixe", "3,2", "1", "4"}, 1, "",
+               "x2 = 2 est plus petit que x1 = 3 (Type 1 : x1 <= x2 <= ...)"},
+        Calcul{"plan_d_un_ordre_regle", {"--plan", "10", "5", "3"}, 0, "1.. 0\n",
+               "plan : un seul morceau, compté sans recherche (P/Q est trop grand pour cet ordre)"},
+        Calcul{"estimer_trop_grand", {"--estimer", "5", "3"}, 1, "0 0\n0 0\n",
+               "compte exact, sans sondage (P/Q est trop grand pour cet ordre)"},
+        Calcul{"estimer_somme_maximale", {"--estimer", "--parite", "paire", "1", "2"}, 0, "1 0\n0 0\n",
+               "compte exact, sans sondage"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // A calculation a limit keeps from its end is no count: nothing on standard
@@ -205,7 +264,212 @@ INSTANTIATE_TEST_SUITE_P(
         Limite{"tous_ordres_trop_de_denominateurs", {"--compter", "--tous-ordres", "--maximum", "1000000", "1"},
                "le maximum 1000000 laisse trop de dénominateurs pour compter chaque ordre"},
         Limite{"tous_ordres_sous_une_limite", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "600", "1"},
-               "Mo) : ses sommes partielles n'y tiennent pas", std::size_t{256} << 20}),
+               "Mo) : ses sommes partielles n'y tiennent pas", std::size_t{256} << 20},
+        Limite{"estimation", {"--estimer", "3/4", "1000000000000"}, "l'ordre 1000000000000" + tableaux}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --estimer: two lines of integers, the count and its standard error, the
+// CPU time and its own; the same with the same seed on other threads; a
+// French sentence on standard error.
+TEST(EstimerEnLigne, DeuxLignesDEntiers) {
+  const std::vector<std::string> arguments = {"--estimer", "--sondes", "3000", "--graine", "5", "1/1", "6"};
+  const Resultat r = executer("", arguments);
+  EXPECT_EQ(r.statut, 0);
+  std::istringstream in(r.sortie);
+  double nombre = 0, erreur = 0, secondes = -1, erreur_secondes = -1;
+  std::string reste;
+  in >> nombre >> erreur >> secondes >> erreur_secondes >> std::ws;
+  std::getline(in, reste, '\0');
+  EXPECT_TRUE(in.eof() && reste.empty()) << r.sortie;
+  EXPECT_EQ(r.sortie.find_first_not_of("0123456789 \n"), std::string::npos) << r.sortie;
+  EXPECT_EQ(std::count(r.sortie.begin(), r.sortie.end(), '\n'), 2) << r.sortie;
+  EXPECT_GT(nombre, 3462 - 4 * erreur);
+  EXPECT_LT(nombre, 3462 + 4 * erreur);
+  EXPECT_GE(secondes, 0);
+  EXPECT_TRUE(r.erreurs.starts_with("egyptiens : estimation : ")) << r.erreurs;
+  std::vector<std::string> un_fil = arguments;
+  un_fil.insert(un_fil.begin(), {"--fils", "1"});
+  const Resultat u = executer("", un_fil);
+  EXPECT_EQ(u.sortie.substr(0, u.sortie.find('\n')), r.sortie.substr(0, r.sortie.find('\n')));
+}
+
+// The CPU time a process has taken, in clock ticks.
+long temps_cpu(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string texte((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream champs(texte.substr(texte.rfind(')') + 2));
+  std::string champ;
+  long utime = 0, stime = 0;
+  for (int k = 3; k <= 15 && champs >> champ; ++k) {
+    if (k == 14) utime = std::stol(champ);
+    if (k == 15) stime = std::stol(champ);
+  }
+  return utime + stime;
+}
+
+// SIGINT during the probes: what they have reached is written, status 130.
+// The signal waits until the process has spent half a second of CPU, which
+// it only does probing.
+TEST(EstimerEnLigne, SigintDonneCeQuiEstAcquis) {
+  const FichierEntree entree(""), erreurs("");
+  int lecture = -1;
+  const pid_t pid =
+      lancer(entree.chemin(), erreurs.chemin(), false, lecture, nullptr, {"--estimer", "--duree", "3600", "1/1", "9"});
+  ASSERT_GT(pid, 0);
+  int etat = 0;
+  while (temps_cpu(pid) < sysconf(_SC_CLK_TCK) / 2) {
+    ASSERT_EQ(waitpid(pid, &etat, WNOHANG), 0) << "ended before the signal: " << lire_fichier(erreurs.chemin());
+    usleep(10000);
+  }
+  kill(pid, SIGINT);
+  std::string lu;
+  char c;
+  while (read(lecture, &c, 1) == 1) lu += c;
+  close(lecture);
+  ASSERT_EQ(waitpid(pid, &etat, 0), pid);
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 130) << etat;
+  EXPECT_EQ(std::count(lu.begin(), lu.end(), '\n'), 2) << lu;
+  EXPECT_EQ(lu.find_first_not_of("0123456789 \n"), std::string::npos) << lu;
+  EXPECT_TRUE(lire_fichier(erreurs.chemin()).starts_with("egyptiens : estimation interrompue : "))
+      << lire_fichier(erreurs.chemin());
+}
+
+// --prefixe against the whole calculation filtered: random small
+// calculations of a given order, each listed and counted under prefixes
+// taken from its own expansions (some cut short, some with their last term
+// made a range, a.., ..b or a..b) and under others that begin none.
+TEST(PrefixeEnLigne, CommeLeCalculEntierFiltre) {
+  const unsigned graine = 20270104;
+  std::mt19937 alea(graine);
+  const auto tirage = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); };
+  for (int cas = 0; cas < 30; ++cas) {
+    const int n = tirage(2, 4), Q = tirage(1, 25), P = tirage(1, n == 2 ? 2 * Q : Q + 3);
+    std::vector<std::string> options = {"--type", std::to_string(tirage(1, 2))};
+    if (const int parite = tirage(0, 2)) options.insert(options.end(), {"--parite", parite == 1 ? "impaire" : "paire"});
+    if (tirage(0, 1)) options.insert(options.end(), {"--minimum", std::to_string(tirage(1, 8))});
+    if (tirage(0, 1)) options.insert(options.end(), {"--maximum", std::to_string(tirage(8, 90))});
+    options.insert(options.end(), {std::to_string(P) + "/" + std::to_string(Q), std::to_string(n)});
+    const std::string tout = executer("", options).sortie;
+    std::vector<std::vector<long>> lignes;
+    std::istringstream in(tout);
+    for (std::string ligne; std::getline(in, ligne);) {
+      std::istringstream mots(ligne);
+      lignes.emplace_back(std::istream_iterator<long>(mots), std::istream_iterator<long>());
+    }
+    for (int essai = 0; essai < 4; ++essai) {
+      // x1 ... x(k-1) fixed, xk from bas to haut (0: no end).
+      std::vector<long> fixes;
+      long bas = tirage(1, 12), haut = bas;
+      if (!lignes.empty() && essai < 3) {
+        const std::vector<long>& x = lignes[static_cast<std::size_t>(tirage(0, static_cast<int>(lignes.size()) - 1))];
+        const int k = tirage(1, n);
+        fixes.assign(x.begin(), x.begin() + k - 1);
+        bas = haut = x[static_cast<std::size_t>(k - 1)];
+      }
+      const int forme = tirage(0, 3);
+      if (forme == 1) haut = 0;
+      if (forme == 2) bas = 0;
+      if (forme == 3) haut += tirage(0, 5);
+      std::string texte;
+      for (const long f : fixes) texte += std::to_string(f) + ",";
+      texte += bas == haut ? std::to_string(bas)
+                           : (bas != 0 ? std::to_string(bas) : "") + ".." + (haut != 0 ? std::to_string(haut) : "");
+      std::string attendu;
+      std::size_t nombre = 0;
+      for (const std::vector<long>& x : lignes) {
+        if (!std::equal(fixes.begin(), fixes.end(), x.begin())) continue;
+        const long dernier = x[fixes.size()];
+        if ((bas != 0 && dernier < bas) || (haut != 0 && dernier > haut)) continue;
+        ++nombre;
+        for (std::size_t j = 0; j < x.size(); ++j) attendu += (j ? " " : "") + std::to_string(x[j]);
+        attendu += '\n';
+      }
+      SCOPED_TRACE("graine " + std::to_string(graine) + ", cas " + std::to_string(cas) + ", --prefixe " + texte +
+                   " " + options[options.size() - 2] + " " + options.back());
+      std::vector<std::string> avec = {"--prefixe", texte};
+      avec.insert(avec.end(), options.begin(), options.end());
+      const Resultat l = executer("", avec);
+      EXPECT_EQ(l.sortie, attendu);
+      EXPECT_EQ(l.statut, nombre == 0 ? 1 : 0);
+      avec.insert(avec.begin(), "--compter");
+      EXPECT_EQ(executer("", avec).sortie, std::to_string(nombre) + "\n");
+    }
+  }
+}
+
+// --plan: its pieces, run one by one with --prefixe, list every expansion
+// of the whole exactly once, whatever the options and under a prefix of its
+// own; each line is "PREFIXE SECONDES". The limit is a share of the whole's
+// cost, which a plan with no limit to speak of gives as its one piece, so
+// that the tree is cut into about as many pieces on a fast machine as under
+// a sanitizer.
+struct Decoupe {
+  const char* nom;
+  std::vector<std::string> calcul;  // options, fraction, order
+  int morceaux;                     // about as many wanted
+};
+
+void PrintTo(const Decoupe& d, std::ostream* os) { *os << d.nom; }
+
+class PlanEnLigne : public ::testing::TestWithParam<Decoupe> {};
+
+std::vector<std::string> lignes_triees(const std::string& texte) {
+  std::vector<std::string> lignes;
+  std::istringstream in(texte);
+  for (std::string l; std::getline(in, l);) lignes.push_back(l);
+  std::sort(lignes.begin(), lignes.end());
+  return lignes;
+}
+
+TEST_P(PlanEnLigne, LesMorceauxCouvrentToutUneFois) {
+  const Decoupe& c = GetParam();
+  std::vector<std::string> plan = {"--plan", "1000000"};
+  plan.insert(plan.end(), c.calcul.begin(), c.calcul.end());
+  const Resultat entier = executer("", plan);
+  ASSERT_EQ(std::count(entier.sortie.begin(), entier.sortie.end(), '\n'), 1) << entier.sortie;
+  const double cout = std::stod(entier.sortie.substr(entier.sortie.find(' ') + 1));
+  plan[1] = std::to_string(std::max(cout, 1e-3) / c.morceaux);
+  ASSERT_NE(plan[1], "0.000000");
+  const Resultat p = executer("", plan);
+  ASSERT_EQ(p.statut, 0) << p.erreurs;
+  EXPECT_TRUE(p.erreurs.starts_with("egyptiens : plan : ")) << p.erreurs;
+  // The calculation without its own prefix: the pieces carry it.
+  std::vector<std::string> sans_prefixe;
+  for (std::size_t j = 0; j < c.calcul.size(); ++j) {
+    if (c.calcul[j] == "--prefixe") {
+      ++j;
+      continue;
+    }
+    sans_prefixe.push_back(c.calcul[j]);
+  }
+  std::string union_des_morceaux;
+  std::size_t morceaux = 0;
+  std::istringstream in(p.sortie);
+  for (std::string ligne; std::getline(in, ligne); ++morceaux) {
+    const std::size_t blanc = ligne.find(' ');
+    ASSERT_NE(blanc, std::string::npos) << ligne;
+    const std::string secondes = ligne.substr(blanc + 1);
+    EXPECT_EQ(secondes.find_first_not_of("0123456789."), std::string::npos) << ligne;
+    std::vector<std::string> morceau = {"--prefixe", ligne.substr(0, blanc)};
+    morceau.insert(morceau.end(), sans_prefixe.begin(), sans_prefixe.end());
+    const Resultat m = executer("", morceau);
+    EXPECT_TRUE(m.statut == 0 || m.statut == 1) << ligne << " : " << m.erreurs;
+    union_des_morceaux += m.sortie;
+  }
+  EXPECT_GT(morceaux, 1u) << p.sortie;
+  const std::string tout = executer("", c.calcul).sortie;
+  EXPECT_FALSE(tout.empty());
+  EXPECT_EQ(lignes_triees(union_des_morceaux), lignes_triees(tout));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlanEnLigne,
+    ::testing::Values(Decoupe{"un_ordre_6", {"1/1", "6"}, 30},
+                      Decoupe{"type_2_ordre_6", {"--type", "2", "1/1", "6"}, 30},
+                      Decoupe{"impairs_type_2_ordre_9", {"--type", "2", "--parite", "impaire", "1/1", "9"}, 20},
+                      Decoupe{"maximum", {"--maximum", "200", "3/7", "5"}, 30},
+                      Decoupe{"pairs_minimum", {"--parite", "paire", "--minimum", "4", "1/1", "8"}, 20},
+                      Decoupe{"sous_un_prefixe", {"--prefixe", "2,3..", "1/1", "6"}, 20}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // --sortie FICHIER: what would go to standard output goes to the file,

@@ -176,6 +176,9 @@ const std::string plus_petit_ordre = "0\n0\n1\n1\n2\n1\n0\n68\n0\n0\n0\n0\n";
 
 // The same count on the command line.
 const std::vector<std::string> compte_en_ligne = {"--compter", "--minimum", "3", "1/1", "8"};
+// Under a prefix whose last term is a range: the file holds the rest's
+// calculation, x1 bounded on both sides.
+const std::vector<std::string> compte_sous_prefixe = {"--compter", "--prefixe", "2,4..6", "1/1", "8"};
 
 class Reprise : public ::testing::TestWithParam<Calcul> {
  protected:
@@ -228,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Reprise,
                          ::testing::Values(Calcul{"comptage", reponses.c_str()},
                                            Calcul{"intervalle_court", intervalle_court.c_str()},
                                            Calcul{"plus_petit_ordre", plus_petit_ordre.c_str(), {}, true},
-                                           Calcul{"ligne_de_commande", "", compte_en_ligne}),
+                                           Calcul{"ligne_de_commande", "", compte_en_ligne},
+                                           Calcul{"prefixe", "", compte_sous_prefixe}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // A stop by signal, on every CPU and on one: a pinned batch job or a
@@ -358,8 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
             Refus{"octet_change",
                   [](const std::string& t) {
                     std::string s = t;
-                    const std::size_t p = s.find("ordre : 8");
-                    s[p + 8] = '9';
+                    const std::size_t p = s.find("\nordre : ") + 9;
+                    s[p] = s[p] == '9' ? '8' : '9';
                     return s;
                   },
                   false, "abîmé (contenu tronqué ou modifié)"},
@@ -382,7 +386,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Porte{"dialogue", reponses, autres_reponses, {}, {}, 0,
                                 "K ? :  \n \n    [1] : Nouveau calcul / [0] : Fin   ? : "},
                           Porte{"ligne_de_commande", "", "", compte_en_ligne,
-                                {"--compter", "--minimum", "4", "1/1", "8"}, 3, ""})),
+                                {"--compter", "--minimum", "4", "1/1", "8"}, 3, ""},
+                          // Another range of the same prefix's last term: the same rest but for x1's maximum.
+                          Porte{"prefixe", "", "", compte_sous_prefixe,
+                                {"--compter", "--prefixe", "2,4..7", "1/1", "8"}, 3, ""})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom;
     });

@@ -15,6 +15,7 @@ struct Donnees {
   unsigned Parite = 0;  // 0 any, 1 odd, 2 even
   Entier m;         // minimum for x1, >= 1 and of the chosen parity
   Entier M;         // maximum for every denominator, 0 for none
+  Entier M1;        // maximum for x1 alone, 0 for none: the range a prefix leaves its rest
   Entier minn, maxn;  // smallest and largest order to try, 0 for none
   Entier K;         // display mode of the paging
 };

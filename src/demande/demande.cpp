@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 #include <sstream>
 #include <streambuf>
 
@@ -26,6 +27,33 @@ class Nulle final : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// The rest's expansions, the prefix's fixed terms in front of each.
+class RecepteurDevant final : public Recepteur {
+ public:
+  RecepteurDevant(Recepteur* suite, const std::string& devant) : suite_(suite), devant_(devant) {}
+  bool recevoir(std::string_view denominateurs) override {
+    texte_.assign(devant_);
+    texte_.append(denominateurs);
+    return suite_->recevoir(texte_);
+  }
+  bool recevoir_lignes(std::string_view lignes) override {
+    if (devant_.empty()) return suite_->recevoir_lignes(lignes);
+    texte_.clear();
+    for (std::size_t debut = 0; debut < lignes.size();) {
+      const std::size_t fin = lignes.find('\n', debut);
+      texte_.append(devant_);
+      texte_.append(lignes.substr(debut, fin + 1 - debut));
+      debut = fin + 1;
+    }
+    return suite_->recevoir_lignes(texte_);
+  }
+
+ private:
+  Recepteur* suite_;
+  const std::string& devant_;
+  std::string texte_;
+};
+
 bool que_des_chiffres(std::string_view t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -39,6 +67,7 @@ Donnees donnees(const Demande& a) {
   d.Parite = a.parite;
   d.m = a.minimum;
   d.M = a.maximum;
+  d.M1 = a.maximum_x1;
   // Order 1 is no order the search knows: from 1 is from the start.
   if (a.ordre_min > 1) d.minn = a.ordre_min;
   d.maxn = a.ordre_max;
@@ -84,6 +113,8 @@ std::optional<Refus> refuser(const Demande& d) {
     return Refus{Champ::maximum,
                  "compter chaque ordre demande un maximum : sans lui, les ordres sont en nombre infini"};
   if (d.tous_ordres && d.n != 0) return Refus{Champ::ordre, "chaque ordre est compté : l'ordre ne se donne pas"};
+  // The programme counts every order under one maximum for all the terms.
+  if (d.tous_ordres && d.prefixe) return Refus{Champ::prefixe, "les ordres ne se comptent pas tous d'un coup sous un préfixe"};
   const bool intervalle = d.ordre_min != 0 || d.ordre_max != 0;
   if (intervalle && d.n != 0)
     return Refus{d.ordre_min != 0 ? Champ::ordre_min : Champ::ordre_max,
@@ -98,6 +129,19 @@ std::optional<Refus> refuser(const Demande& d) {
 }
 
 Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* reprise, Moteur moteur) {
+  if (a.prefixe) {
+    Demande reste;
+    const Reste r = sous_le_prefixe(a, reste);
+    if (r.connu) {
+      if (recepteur && !a.compter && !r.ligne.empty()) recepteur->recevoir(r.ligne);
+      return *r.connu;
+    }
+    RecepteurDevant devant(recepteur, r.devant);
+    Bilan b = calculer(reste, recepteur ? &devant : nullptr, veille, reprise, moteur);
+    if (b.ordre != 0) b.ordre += r.fixes;
+    if (b.nombre == 0 && b.raison != Raison::aucune) b.explication = expliquer_sous_le_prefixe(b.raison, reste);
+    return b;
+  }
   Donnees d = donnees(a);
   Nulle nulle;
   std::ostream sortie(&nulle);
@@ -115,9 +159,97 @@ Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* 
   return chercher(console, d, moteur);
 }
 
+BilanEstime estimer(const Demande& a, const Objectif& objectif, Veille* veille, Moteur moteur) {
+  if (a.prefixe) {
+    Demande reste;
+    const Reste r = sous_le_prefixe(a, reste);
+    if (!r.connu) {
+      BilanEstime b = estimer(reste, objectif, veille, moteur);
+      if (b.raison != Raison::aucune) b.explication = expliquer_sous_le_prefixe(b.raison, reste);
+      return b;
+    }
+    BilanEstime b;
+    b.exact = true;
+    b.sondage.developpements = fmpz_get_d(r.connu->nombre.get());
+    b.raison = r.connu->raison;
+    b.explication = r.connu->explication;
+    return b;
+  }
+  Donnees d = donnees(a);
+  Nulle nulle;
+  std::ostream sortie(&nulle);
+  std::istringstream entree;
+  Console console{entree, sortie, veille, true};
+  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
+  return egyptiens::estimer(console, d, moteur, objectif);
+}
+
+PlanDemande planifier(const Demande& a, double secondes, std::uint64_t graine, Veille* veille, Moteur moteur) {
+  PlanDemande p;
+  Demande reste;
+  const Demande* calcul = &a;
+  Reste r;
+  if (a.prefixe) {
+    r = sous_le_prefixe(a, reste);
+    if (r.connu) {
+      p.exact = true;
+      p.developpements = fmpz_get_d(r.connu->nombre.get());
+      p.raison = r.connu->raison;
+      p.explication = r.connu->explication;
+      return p;
+    }
+    calcul = &reste;
+  }
+  Donnees d = donnees(*calcul);
+  Nulle nulle;
+  std::ostream sortie(&nulle);
+  std::istringstream entree;
+  Console console{entree, sortie, veille, true};
+  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
+  const PlanOrdre po = egyptiens::planifier(console, d, moteur, secondes, graine);
+  if (po.exact) {
+    p.exact = true;
+    p.developpements = po.developpements;
+    p.raison = po.raison;
+    if (a.prefixe && p.raison != Raison::aucune) p.explication = expliquer_sous_le_prefixe(p.raison, reste);
+    return p;
+  }
+  p.interrompu = po.plan.interrompu;
+  p.secondes = po.plan.secondes;
+  for (const Morceau& m : po.plan.morceaux) {
+    MorceauDuPlan& x = p.morceaux.emplace_back();
+    x.secondes = m.secondes;
+    Prefixe& f = x.prefixe;
+    if (a.prefixe) f.fixes = a.prefixe->fixes;
+    for (std::size_t j = 1; j < m.unite.b; ++j) f.fixes.push_back(m.unite.prefixe[j]);
+    f.bas = m.ouvert_en_bas ? Entier() : m.unite.bas;
+    f.haut = m.ouvert_en_haut ? Entier() : m.unite.haut;
+    // The rest's first level keeps the bounds the prefix gave its last term.
+    if (a.prefixe && m.unite.b == 1) {
+      if (m.ouvert_en_bas) f.bas = a.prefixe->bas;
+      if (m.ouvert_en_haut) f.haut = a.prefixe->haut;
+    }
+    if (f.bas == 0 && f.haut == 0) {
+      // A whole level is the value above it alone, or, at the top, "1..".
+      if (f.fixes.size() > (a.prefixe ? a.prefixe->fixes.size() : 0)) {
+        f.bas = f.haut = f.fixes.back();
+        f.fixes.pop_back();
+      } else {
+        f.bas = 1;
+      }
+    }
+  }
+  return p;
+}
+
+std::optional<Refus> refuser_estimation(const Demande& d) {
+  if (d.n == 0) return Refus{Champ::ordre, "l'estimation demande un ordre, au moins égal à 2"};
+  return std::nullopt;
+}
+
 std::string_view nom_du_champ(Champ c) {
   constexpr std::string_view noms[] = {"fraction", "ordre", "type", "parite", "minimum", "maximum",
-                                       "ordre_min", "ordre_max", "fils"};
+                                       "ordre_min", "ordre_max", "fils", "prefixe"};
   return noms[static_cast<int>(c)];
 }
 

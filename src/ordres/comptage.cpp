@@ -104,7 +104,8 @@ std::vector<Entier> compter_chaque_ordre(Console& c, const Donnees& d, std::size
 ComptageBorne::ComptageBorne(const Calcul& k, const Moteur& moteur, bool reprise_dans_l_ordre)
     : moteur_(moteur), premier_ordre_repris_(reprise_dans_l_ordre) {
   const Donnees& d = k.d;
-  permis_ = d.M != 0 && d.M.est_mot() && denominateurs_decides(d) <= plus_de_denominateurs &&
+  // The programme knows one maximum for all the terms, not one for x1 alone.
+  permis_ = d.M != 0 && d.M1 == 0 && d.M.est_mot() && denominateurs_decides(d) <= plus_de_denominateurs &&
             moteur.methode == Methode::rapide && moteur.comptage != Comptage::recherche && (d.K < -1 || d.n == 0);
 }
 

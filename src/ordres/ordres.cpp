@@ -218,4 +218,69 @@ Bilan chercher(Console& c, Donnees& d, const Moteur& moteur) {
   }
 }
 
+namespace {
+
+// What estimer and planifier share: the order's checks, as the search makes
+// them. True when they settle it, its count then in b (a single expansion
+// they write is counted); else k's order, step and level 1 are set.
+bool regle_par_les_verifications(Calcul& k, const Moteur& moteur, BilanEstime& b) {
+  Recherche& r = k.r;
+  Donnees& d = k.d;
+  debut_pagination(k);
+  r.n2 = d.n;
+  r.n = d.n;
+  const auto taille = r.n.en_taille();
+  if (!taille || *taille > plus_grand_ordre_en_memoire(moteur)) ordre_trop_grand(k);
+  r.nn = *taille;
+  SommeMaximale somme(d.m, d.T, d.Q, d.n);
+  const auto cible = somme.comparer(d.P, d.Q, r.nn);
+  if (cible <= 0 && !construire_tableaux(r)) ordre_trop_grand(k);
+  r.z = d.Parite != 0 ? 2 : 1;
+  r.i = 1;
+  verifier_ordre(k, cible);
+  if (r.i != 0) bornes_niveau1(k);
+  vider_tableaux(r);
+  if (r.i != 0) return false;
+  b.exact = true;
+  b.sondage.developpements = fmpz_get_d(r.sol.get());
+  b.raison = r.raison;
+  return true;
+}
+
+}  // namespace
+
+BilanEstime estimer(Console& c, Donnees& d, const Moteur& moteur, const Objectif& objectif) {
+  Recherche r;
+  Calcul k{c, d, r};
+  BilanEstime b;
+  if (regle_par_les_verifications(k, moteur, b)) return b;
+  const PendantLaRecherche veille(c.veille);
+  try {
+    b.sondage = sonder(d, r.nn, r.z, moteur, objectif, c.veille);
+  } catch (const std::bad_alloc&) {
+    throw Incalculable{Limite::memoire, "mémoire insuffisante : l'estimation s'est arrêtée avant sa fin"};
+  }
+  return b;
+}
+
+PlanOrdre planifier(Console& c, Donnees& d, const Moteur& moteur, double secondes, std::uint64_t graine) {
+  Recherche r;
+  Calcul k{c, d, r};
+  PlanOrdre p;
+  BilanEstime b;
+  if (regle_par_les_verifications(k, moteur, b)) {
+    p.exact = true;
+    p.developpements = b.sondage.developpements;
+    p.raison = b.raison;
+    return p;
+  }
+  const PendantLaRecherche veille(c.veille);
+  try {
+    p.plan = egyptiens::planifier(d, r.nn, r.z, moteur, secondes, graine, c.veille);
+  } catch (const std::bad_alloc&) {
+    throw Incalculable{Limite::memoire, "mémoire insuffisante : le plan s'est arrêté avant sa fin"};
+  }
+  return p;
+}
+
 }  // namespace egyptiens

@@ -21,8 +21,7 @@ void bornes_niveau1(Calcul& k) {
   Entier& Max = r.Max[1];
   Entier& Min = r.Min[1];
   Entier t;
-  bornes_du_reste(d, d.P, d.Q, r.nn, Min, Max, t);
-  if (Min < d.m) Min = d.m;
+  bornes_premier_niveau(d, r.nn, Min, Max, t);
   if (Max < Min || r.i == 0) {
     r.i = 0;
     return;

@@ -32,6 +32,17 @@ inline void bornes_apres(const Donnees& d, const Entier& p, const Entier& q, ulo
   }
 }
 
+// Bounds of level 1 of order n: those of the remainder P/Q, the minimum, and
+// the maximum of x1 alone.
+inline void bornes_premier_niveau(const Donnees& d, ulong n, Entier& Min, Entier& Max, Entier& t) {
+  bornes_du_reste(d, d.P, d.Q, n, Min, Max, t);
+  if (Min < d.m) Min = d.m;
+  if (d.M1 != 0 && Max > d.M1) {
+    Max = d.M1;
+    if (mauvaise_parite(d, Max)) Max -= 1;
+  }
+}
+
 // Bounds of level 1 and, unless the level is empty or the pre-checks set i to
 // 0, the start of the enumeration: x[1] = Max[1].
 void bornes_niveau1(Calcul& k);

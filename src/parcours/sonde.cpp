@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "parcours/enumeration.hpp"
 
@@ -22,16 +23,14 @@ constexpr double valeurs_pesees = 64;
 constexpr double valeurs_exactes = 8;
 constexpr int tirages_avant_deux_termes = 4;
 
+// The subtree of a value with `termes` terms left below it holds about
+// (1 + q/j)^(termes − 2) nodes (see tirer).
+int exposant_passes(std::size_t termes) { return static_cast<int>(termes) - 2; }
+
 // Counts past this stand for "more than can be worked out": ranks drawn
 // below it stay within a double, the totals above it become infinite.
 constexpr double plus_grand_compte = 1e300;
 
-double taille(const Entier& Min, const Entier& Max, unsigned z) {
-  if (Max < Min) return 0;
-  Entier e = Max - Min;
-  fmpz_fdiv_q_ui(e.get(), e.get(), z);
-  return std::min(fmpz_get_d(e.get()) + 1, plus_grand_compte);
-}
 
 // The law of a power (s + s0)^−e on [0, c): its mass on [a, b) in units of
 // s0^(1 − e), and the s below which a share u of it lies.
@@ -55,6 +54,38 @@ struct Puissance {
 Sonde::Sonde(const Donnees& d, std::size_t n, unsigned z, Reglage reglage)
     : d_(d), n_(n), z_(z), mots_(!reglage.grands), elagage_(d, n, reglage.elagage) {}
 
+double taille(const Entier& Min, const Entier& Max, unsigned z) {
+  if (Max < Min) return 0;
+  Entier e = Max - Min;
+  fmpz_fdiv_q_ui(e.get(), e.get(), z);
+  return std::min(fmpz_get_d(e.get()) + 1, plus_grand_compte);
+}
+
+CompteExact::CompteExact(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, const std::atomic<bool>* arret)
+    : parcours_(d, n, z, reglage, passes_par_controle), arret_(arret) {}
+
+std::uint64_t CompteExact::compter(const Depart& u) {
+  compte_ = 0;
+  rien_.clear();
+  arrete_ = parcours_.parcourir(u, *this, rien_) == Parcours::Fin::arretee;
+  return compte_;
+}
+
+bool CompteExact::recevoir(const std::vector<Entier>&, bool) {
+  ++compte_;
+  return true;
+}
+
+bool CompteExact::recevoir_compte(std::uint64_t nombre, const std::vector<Entier>&, bool, const Entier&,
+                                  const Entier&) {
+  compte_ += nombre;
+  return true;
+}
+
+Destinataire::Suite CompteExact::controle() {
+  return arret_ && arret_->load(std::memory_order_relaxed) ? Suite::arreter : Suite::continuer;
+}
+
 double Sonde::valeurs() {
   if (Max_ < Min_) return 0;
   fmpz_sub(t_.get(), Max_.get(), Min_.get());
@@ -70,8 +101,7 @@ double Sonde::valeurs() {
 // one value to the next from its least, j0 >= 1: the size follows
 // (1 + q/j)^(k − 2), and the smallest values, whose remainders are tiny and
 // ranges wide, weigh most.
-double Sonde::tirer(double t0, double c, std::size_t termes, std::mt19937_64& alea, Entier& x) {
-  const int e = static_cast<int>(termes) - 2;
+double Sonde::tirer(double t0, double c, int e, std::mt19937_64& alea, Entier& x) {
   fmpz_mul(t_.get(), p_.get(), bas_.get());
   fmpz_sub(t_.get(), t_.get(), q_.get());
   const double s0 = std::max(rapport(t_, p_) / z_, 1e-30) + t0;  // j/(p·z) at the first value drawn from
@@ -147,7 +177,7 @@ double Sonde::niveau_avant_deux_termes(double c, std::mt19937_64& alea) {
   if (c > tete) {
     double tires = 0;
     for (int k = 0; k < tirages_avant_deux_termes; ++k) {
-      const double probabilite = tirer(tete, c - tete, 3, alea, x_);
+      const double probabilite = tirer(tete, c - tete, 1, alea, x_);
       tires += passes_sous(p_, q_, x_) / probabilite;
     }
     somme += tires / tirages_avant_deux_termes;
@@ -170,7 +200,7 @@ double Sonde::passes(const Depart& u, std::mt19937_64& alea) {
       total += poids * niveau_avant_deux_termes(c, alea);
       break;
     }
-    poids /= tirer(0, c, n_ - i, alea, x_);
+    poids /= tirer(0, c, exposant_passes(n_ - i), alea, x_);
     _fmpq_sub(p_.get(), q_.get(), p_.get(), q_.get(), un().get(), x_.get());
     bornes_apres(d_, p_, q_, n_ - i, x_, Min_, Max_, t_);
     elagage_.borner(p_, q_, n_ - i, Max_, Min_);
@@ -178,12 +208,155 @@ double Sonde::passes(const Depart& u, std::mt19937_64& alea) {
   return total;
 }
 
+void Sonde::factoriser_racine(const Depart& u) {
+  if (u.f_etat != 0) {
+    f_etat_ = u.f_etat;
+    if (u.f_etat == 1) f_ = u.f;
+    return;
+  }
+  if (f_racine_etat_ == 0 || q_racine_ != u.q) {
+    q_racine_ = u.q;
+    f_racine_etat_ = facteurs_.factoriser(u.q, f_racine_) ? 1 : -1;
+  }
+  f_etat_ = f_racine_etat_;
+  if (f_etat_ == 1) f_ = f_racine_;
+}
+
+void Sonde::commencer(const Depart& u) {
+  p_ = u.p;
+  q_ = u.q;
+  Min_ = u.bas;
+  Max_ = u.haut;
+  factoriser_racine(u);
+  unite_.prefixe.assign(u.prefixe.begin(), u.prefixe.begin() + static_cast<std::ptrdiff_t>(u.b));
+}
+
+void Sonde::avancer(std::size_t i) {
+  unite_.prefixe.push_back(x_);
+  _fmpq_sub(p_.get(), q_.get(), p_.get(), q_.get(), un().get(), x_.get());
+  // As the walk does it, from the level above and x's own primes.
+  if (f_etat_ == 1) {
+    f_etat_ = facteurs_.factoriser_par(q_, f_, f_suivante_) ? 1 : -1;
+    std::swap(f_, f_suivante_);
+  }
+  bornes_apres(d_, p_, q_, n_ - i, x_, Min_, Max_, t_);
+  elagage_.borner(p_, q_, n_ - i, Max_, Min_);
+}
+
+void Sonde::finir() {
+  unite_.b = n_ - 2;
+  unite_.p = p_;
+  unite_.q = q_;
+  unite_.f_etat = f_etat_;
+  if (f_etat_ == 1) unite_.f = f_;
+}
+
+void Sonde::unite_niveau(double de, double a) {
+  fmpz_set_d(t_.get(), de * z_);
+  fmpz_add(unite_.bas.get(), bas_.get(), t_.get());
+  fmpz_set_d(t_.get(), a * z_);
+  fmpz_add(unite_.haut.get(), bas_.get(), t_.get());
+}
+
+Tirage Sonde::bloc(const Depart& u, std::mt19937_64& alea, std::uint64_t longueur) {
+  if (u.b + 1 >= n_) return {u, 1};
+  commencer(u);
+  double poids = 1, noeuds = 0;
+  std::size_t niveaux = 0;
+  for (std::size_t i = u.b; i + 2 < n_; ++i) {
+    const double c = valeurs();
+    if (c == 0) return {{}, 0, noeuds, niveaux};
+    noeuds += poids * c;
+    ++niveaux;
+    poids /= tirer(0, c, exposant_passes(n_ - i), alea, x_);
+    avancer(i);
+  }
+  const double c = valeurs();
+  if (c == 0) return {{}, 0, noeuds, niveaux};
+  finir();
+  // Each value of level n − 2 is one two-term problem: the blocks are drawn
+  // by their number of values, and cut from the top as the walk sieves them.
+  std::uniform_real_distribution<double> u01(0, 1);
+  const double t = std::min(std::floor(u01(alea) * c), c - 1);
+  const double L = static_cast<double>(longueur);
+  const double haut = c - 1 - std::floor((c - 1 - t) / L) * L, bas = std::max(0.0, haut - L + 1);
+  unite_niveau(bas, haut);
+  return {unite_, poids * c / (haut - bas + 1), noeuds, niveaux};
+}
+
+void Sonde::decouper(const Depart& u, std::vector<Depart>& pieces) {
+  if (u.b + 2 >= n_) return;
+  commencer(u);
+  const double c = valeurs();
+  if (c == 0) return;
+  const auto piece = [&]() -> Depart& {
+    Depart& v = pieces.emplace_back();
+    v.b = u.b;
+    v.prefixe = u.prefixe;
+    v.p = u.p;
+    v.q = u.q;
+    v.f_etat = f_etat_;
+    if (f_etat_ == 1) v.f = f_;
+    return v;
+  };
+  if (c == 1) {
+    x_ = bas_;
+    avancer(u.b);
+    if (Max_ < Min_) return;
+    Depart& v = pieces.emplace_back();
+    v.b = u.b + 1;
+    v.prefixe = unite_.prefixe;
+    v.p = p_;
+    v.q = q_;
+    v.bas = Min_;
+    v.haut = Max_;
+    v.f_etat = f_etat_;
+    if (f_etat_ == 1) v.f = f_;
+    return;
+  }
+  // Ranks from the smallest value: [2^(k − 1), 2^k) for k from 1, the last
+  // one up to the top; made from the top down, exact however long the range.
+  constexpr int groupes_au_plus = 48;
+  int groupes = 1;
+  while (groupes < groupes_au_plus && std::ldexp(1.0, groupes - 1) < c) ++groupes;
+  Entier haut = Max_;
+  for (int k = groupes - 1; k >= 0; --k) {
+    Depart& v = piece();
+    v.haut = haut;
+    fmpz_set_d(t_.get(), k == 0 ? 0 : std::ldexp(1.0, k - 1) * z_);
+    fmpz_add(v.bas.get(), bas_.get(), t_.get());
+    fmpz_sub_ui(haut.get(), v.bas.get(), z_);
+  }
+}
+
+void Sonde::partager(const Depart& u, std::uint64_t k, std::vector<Depart>& pieces) {
+  Min_ = u.bas;
+  Max_ = u.haut;
+  const double c = valeurs();
+  if (c == 0) return;
+  // Part j ends where (j + 1)·c/k values are used, counted in Entier: c may pass a double's exactness.
+  Entier valeurs, fin, haut = u.haut;
+  fmpz_sub(valeurs.get(), Max_.get(), bas_.get());
+  fmpz_fdiv_q_ui(valeurs.get(), valeurs.get(), z_);
+  valeurs += 1;
+  if (fmpz_cmp_ui(valeurs.get(), k) < 0) k = fmpz_get_ui(valeurs.get());
+  for (std::uint64_t j = 0; j < k; ++j) {
+    Depart& v = pieces.emplace_back(u);
+    v.haut = haut;
+    fmpz_mul_ui(fin.get(), valeurs.get(), j + 1);
+    fmpz_fdiv_q_ui(fin.get(), fin.get(), k);
+    fmpz_sub_ui(fin.get(), fin.get(), 1);
+    fmpz_mul_ui(fin.get(), fin.get(), z_);
+    fmpz_sub(v.bas.get(), u.haut.get(), fin.get());
+    fmpz_sub_ui(haut.get(), v.bas.get(), z_);
+  }
+}
+
 Depart ordre_entier(const Donnees& d, std::size_t n) {
   Depart u;
   u.prefixe.resize(1);
   Entier t;
-  bornes_du_reste(d, d.P, d.Q, n, u.bas, u.haut, t);
-  if (u.bas < d.m) u.bas = d.m;
+  bornes_premier_niveau(d, n, u.bas, u.haut, t);
   u.p = d.P;
   u.q = d.Q;
   return u;

@@ -1,6 +1,7 @@
 // Conversions between Python and the calculation; see conversion.hpp.
 #include "python/conversion.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -68,6 +69,37 @@ Entier entier_facultatif_python(py::handle v, const char* nom) {
   return v.is_none() ? Entier() : entier_python(v, nom);
 }
 
+namespace {
+
+// A real number above 0, or None; `plafond` excluded when given.
+double positif_python(py::handle v, const char* nom, double plafond = 0) {
+  if (v.is_none()) return 0;
+  if (PyBool_Check(v.ptr()) || !PyNumber_Check(v.ptr())) type_faux(nom, "un nombre", v);
+  const double x = PyFloat_AsDouble(v.ptr());
+  if (x == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (!(x > 0) || (plafond > 0 && !(x < plafond)) || !std::isfinite(x))
+    throw py::value_error(std::string(nom) + (plafond > 0 ? " : un nombre au-dessus de 0 et sous 100 est attendu"
+                                                          : " : un nombre au-dessus de 0 est attendu"));
+  return x;
+}
+
+}  // namespace
+
+Objectif objectif_python(py::handle precision, py::handle duree, py::handle sondes, py::handle graine) {
+  Objectif o;
+  o.precision = positif_python(precision, "precision", 100) / 100;
+  o.secondes = positif_python(duree, "duree");
+  const Entier n = entier_facultatif_python(sondes, "sondes");
+  if (!sondes.is_none() && (n < 1 || !fmpz_abs_fits_ui(n.get())))
+    throw py::value_error("sondes : un entier au moins égal à 1 est attendu");
+  o.sondes = sondes.is_none() ? 0 : fmpz_get_ui(n.get());
+  const Entier g = entier_python(graine, "graine");
+  if (g < 0 || !fmpz_abs_fits_ui(g.get())) throw py::value_error("graine : un entier de 0 à 2^64 − 1 est attendu");
+  o.graine = fmpz_get_ui(g.get());
+  if (o.precision == 0 && o.secondes == 0 && o.sondes == 0) o.precision = 0.01;
+  return o;
+}
+
 py::object vers_python(const Entier& v) {
   if (fmpz_fits_si(v.get())) return py::reinterpret_steal<py::object>(PyLong_FromLongLong(fmpz_get_si(v.get())));
   char* hexa = fmpz_get_str(nullptr, 16, v.get());
@@ -109,6 +141,43 @@ py::list tuples_python(const Bloc& bloc, LignePrecedente& p) {
   return liste;
 }
 
+namespace {
+
+[[noreturn]] void prefixe_faux() {
+  throw py::value_error("prefixe : des entiers au moins égaux à 1 sont attendus, le dernier aussi un range de pas 1, "
+                        "ou une chaîne \"x1,...,xk\" (le dernier aussi a..b, a.. ou ..b)");
+}
+
+// "x1,...,xk" as the command line reads it, or a sequence of ints whose last
+// may be a range of step 1: (2, 3, range(7, 13)) is "2,3,7..12".
+Prefixe prefixe_python(py::handle v) {
+  Prefixe p;
+  if (PyUnicode_Check(v.ptr())) {
+    if (!lire_prefixe(std::string(py::str(v)), p)) prefixe_faux();
+    return p;
+  }
+  if (!PySequence_Check(v.ptr()) || PyBytes_Check(v.ptr())) type_faux("prefixe", "une suite d'entiers ou une chaîne", v);
+  const py::sequence termes = py::reinterpret_borrow<py::sequence>(v);
+  const std::size_t n = py::len(termes);
+  if (n == 0) prefixe_faux();
+  for (std::size_t j = 0; j + 1 < n; ++j) p.fixes.push_back(entier_python(termes[j], "prefixe"));
+  const py::handle dernier = termes[n - 1];
+  if (PyRange_Check(dernier.ptr())) {
+    const Entier debut = entier_python(dernier.attr("start"), "prefixe"), fin = entier_python(dernier.attr("stop"), "prefixe");
+    if (entier_python(dernier.attr("step"), "prefixe") != 1 || debut < 1 || fin <= debut) prefixe_faux();
+    p.bas = debut;
+    p.haut = fin - Entier(1);
+  } else {
+    p.bas = p.haut = entier_python(dernier, "prefixe");
+  }
+  for (const Entier& x : p.fixes)
+    if (x < 1) prefixe_faux();
+  if (p.bas < 1) prefixe_faux();
+  return p;
+}
+
+}  // namespace
+
 Demande demande_python(const ArgumentsPython& a) {
   Demande d;
   lire_fraction_python(a.fraction, d);
@@ -126,6 +195,7 @@ Demande demande_python(const ArgumentsPython& a) {
   if (a.ordre_min) d.ordre_min = entier_python(a.ordre_min, "ordre_min");
   if (a.ordre_max) d.ordre_max = entier_facultatif_python(a.ordre_max, "ordre_max");
   d.tous_ordres = a.tous_ordres;
+  if (a.prefixe && !a.prefixe.is_none()) d.prefixe = prefixe_python(a.prefixe);
   if (const auto refus = refuser(d)) throw py::value_error(std::string(nom_du_champ(refus->champ)) + " : " + refus->raison);
   return d;
 }

@@ -20,7 +20,7 @@ namespace py = pybind11;
 
 // The arguments every function takes, as Python gave them.
 struct ArgumentsPython {
-  py::handle fraction, ordre, type, parite, minimum, maximum, fils, ordre_min, ordre_max;
+  py::handle fraction, ordre, type, parite, minimum, maximum, fils, ordre_min, ordre_max, prefixe;
   bool tous_ordres = false;  // every order counted at once
 };
 
@@ -33,6 +33,10 @@ Demande demande_python(const ArgumentsPython& a);
 // __index__ (gmpy2, sympy, numpy, Sage), never a bool; `nom` is the argument
 // the TypeError names. The second takes None as 0, a field's "none".
 Entier entier_python(py::handle v, const char* nom);
+// When the estimate's probes stop: the precision in per cent and the
+// seconds, numbers above 0 (None: not set), the probes and the seed,
+// integers; with none of the first three, a precision of 1 %.
+Objectif objectif_python(py::handle precision, py::handle duree, py::handle sondes, py::handle graine);
 Entier entier_facultatif_python(py::handle v, const char* nom);
 py::object vers_python(const Entier& v);
 // The last line turned into a tuple, its denominators as values (a word, or

@@ -53,7 +53,7 @@ void Flux::verifier_le_processus() {
   if (apres_un_fork()) throw std::runtime_error(raison_du_fork);
 }
 
-Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
+Flux::Flux(Demande demande, Mode mode, Objectif objectif) : mode_(mode) {
   verifier_le_processus();
   demande.compter = mode == Mode::compter || mode == Mode::par_ordre;
   Moteur moteur;
@@ -62,17 +62,22 @@ Flux::Flux(Demande demande, Mode mode) : mode_(mode) {
   // Counted before the thread starts, so that a fork() meanwhile sees it.
   ++vivants;
   try {
-    fil_ = std::thread([this, demande = std::move(demande), moteur] {
+    fil_ = std::thread([this, demande = std::move(demande), moteur, objectif] {
       Bilan b;
+      BilanEstime estime;
       std::exception_ptr e;
       try {
-        b = calculer(demande, this, this, nullptr, moteur);
+        if (mode_ == Mode::estimer)
+          estime = estimer(demande, objectif, this, moteur);
+        else
+          b = calculer(demande, this, this, nullptr, moteur);
       } catch (...) {
         e = std::current_exception();
       }
       if (!courant_.vide() && !arret_.load()) publier();
       std::lock_guard l(m_);
       bilan_ = std::move(b);
+      estimation_ = estime;
       erreur_ = e;
       fini_ = true;
       cv_.notify_all();
@@ -190,6 +195,11 @@ Bilan Flux::attendre() {
   }
   rethrow_si_erreur();
   return bilan_;
+}
+
+BilanEstime Flux::estimation() {
+  attendre();
+  return estimation_;
 }
 
 }  // namespace egyptiens

@@ -22,9 +22,10 @@ namespace egyptiens {
 
 class Flux final : public Recepteur, public Veille {
  public:
-  // compter_par_ordre: every order counted at once.
-  enum class Mode { lister, premier, compter, par_ordre };
-  Flux(Demande demande, Mode mode);
+  // compter_par_ordre: every order counted at once; `objectif`: when the
+  // probes of Mode::estimer stop.
+  enum class Mode { lister, premier, compter, par_ordre, estimer };
+  Flux(Demande demande, Mode mode, Objectif objectif = {});
   ~Flux();
   Flux(const Flux&) = delete;
   Flux& operator=(const Flux&) = delete;
@@ -36,6 +37,8 @@ class Flux final : public Recepteur, public Veille {
   bool suivant(Bloc& bloc);
   // With the GIL: waits for the end of the search the same way.
   Bilan attendre();
+  // The same for Mode::estimer.
+  BilanEstime estimation();
   // Stops the search and joins its thread; needs no GIL.
   void arreter();
   // In a child of fork() made while a calculation ran, where every Flux is
@@ -69,6 +72,7 @@ class Flux final : public Recepteur, public Veille {
   bool fini_ = false;
   std::exception_ptr erreur_;
   Bilan bilan_;
+  BilanEstime estimation_;
   Bloc courant_;  // the search thread's block being filled
   long long debut_bloc_ms_ = 0;
   std::atomic<bool> arret_{false}, attente_{false};

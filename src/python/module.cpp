@@ -107,9 +107,9 @@ PYBIND11_MODULE(_noyau, m) {
   });
   py::class_<Blocs>(m, "Blocs", "Les développements d'un calcul, une liste de tuples par bloc.")
       .def(py::init([](py::object fraction, py::object ordre, py::object type, py::object parite, py::object minimum,
-                       py::object maximum, py::object fils) {
+                       py::object maximum, py::object fils, py::object prefixe) {
         return std::make_unique<Blocs>(
-            demande_python({fraction, ordre, type, parite, minimum, maximum, fils, py::handle(), py::handle()}));
+            demande_python({fraction, ordre, type, parite, minimum, maximum, fils, py::handle(), py::handle(), prefixe}));
       }))
       .def("__iter__", [](py::object self) { return self; })
       .def("__next__", &Blocs::suivant)
@@ -120,18 +120,19 @@ PYBIND11_MODULE(_noyau, m) {
   m.attr("Developpements") = developpements;
 
   m.def("compter", [](py::object fraction, py::object ordre, py::object type, py::object parite, py::object minimum,
-                      py::object maximum, py::object fils) {
-    Flux flux(demande_python({fraction, ordre, type, parite, minimum, maximum, fils, py::handle(), py::handle()}),
+                      py::object maximum, py::object fils, py::object prefixe) {
+    Flux flux(demande_python({fraction, ordre, type, parite, minimum, maximum, fils, py::handle(), py::handle(), prefixe}),
               Flux::Mode::compter);
     return vers_python(flux.attendre().nombre);
   });
 
   m.def("plus_petit_ordre",
         [](py::object fraction, py::object ordre_min, py::object ordre_max, py::object type, py::object parite,
-           py::object minimum, py::object maximum, py::object fils, bool compter) -> py::object {
+           py::object minimum, py::object maximum, py::object fils, bool compter, py::object prefixe) -> py::object {
           // The smallest order alone stops at its first expansion; with its
           // count, as the command line's "ORDRE NOMBRE", it is counted whole.
-          Flux flux(demande_python({fraction, py::handle(), type, parite, minimum, maximum, fils, ordre_min, ordre_max}),
+          Flux flux(demande_python({fraction, py::handle(), type, parite, minimum, maximum, fils, ordre_min, ordre_max,
+                                    prefixe}),
                     compter ? Flux::Mode::compter : Flux::Mode::premier);
           const Bilan b = flux.attendre();
           if (b.ordre == 0) return py::none();
@@ -141,14 +142,28 @@ PYBIND11_MODULE(_noyau, m) {
 
   m.def("compter_par_ordre", [](py::object fraction, py::object maximum, py::object ordre_min, py::object ordre_max,
                                 py::object type, py::object parite, py::object minimum, py::object fils) {
-    Flux flux(
-        demande_python({fraction, py::handle(), type, parite, minimum, maximum, fils, ordre_min, ordre_max, true}),
-        Flux::Mode::par_ordre);
+    Flux flux(demande_python(
+                  {fraction, py::handle(), type, parite, minimum, maximum, fils, ordre_min, ordre_max, py::handle(), true}),
+              Flux::Mode::par_ordre);
     const Bilan b = flux.attendre();
     py::dict comptes;
     for (std::size_t n = 0; n < b.par_ordre.size(); ++n)
       if (b.par_ordre[n] != 0) comptes[py::int_(n)] = vers_python(b.par_ordre[n]);
     return comptes;
+  });
+
+  m.def("estimer", [](py::object fraction, py::object ordre, py::object type, py::object parite, py::object minimum,
+                      py::object maximum, py::object fils, py::object prefixe, py::object precision, py::object duree,
+                      py::object sondes, py::object graine) {
+    const Demande d =
+        demande_python({fraction, ordre, type, parite, minimum, maximum, fils, py::handle(), py::handle(), prefixe});
+    if (const auto refus = refuser_estimation(d))
+      throw py::value_error(std::string(nom_du_champ(refus->champ)) + " : " + refus->raison);
+    const Objectif o = objectif_python(precision, duree, sondes, graine);
+    Flux flux(d, Flux::Mode::estimer, o);
+    const BilanEstime b = flux.estimation();
+    const Sondage& s = b.sondage;
+    return py::make_tuple(s.developpements, s.erreur, s.secondes, s.erreur_secondes, s.sondes, b.exact);
   });
 
   m.attr("__version__") = EGYPTIENS_VERSION;

@@ -123,8 +123,10 @@ bool lire_corps(Lecteur& l, EtatReprise& e, int version) {
   e.rang = v;
   if (!l.ligne("reponses") || !l.lire(d.P) || !l.lire(d.Q) || !l.lire(d.n) || !l.lire(d.T) ||
       !l.lire(d.Parite) || !l.lire(d.m) || !l.lire(d.M) || !l.lire(d.minn) || !l.lire(d.maxn) ||
-      !l.lire(d.K) || !l.fin_de_ligne())
+      !l.lire(d.K))
     return false;
+  // The maximum of x1 alone (a prefix's range) follows only when there is one.
+  if (!l.fin_de_ligne() && (!l.lire(d.M1) || d.M1 < 1 || !l.fin_de_ligne())) return false;
   if (!l.ligne("ordre") || !l.lire(e.n) || !l.fin_de_ligne()) return false;
   if (!l.ligne("trouves") || !l.lire(e.sol) || !l.lire(e.sol0) || !l.lire(e.K1) || !l.fin_de_ligne())
     return false;
@@ -199,6 +201,7 @@ std::string ecrire_reprise(const EtatReprise& e) {
   nombre(s, d.T);
   nombre(s, d.Parite);
   for (const Entier* v : {&d.m, &d.M, &d.minn, &d.maxn, &d.K}) entier(s, *v);
+  if (d.M1 != 0) entier(s, d.M1);
   s += "\nordre :";
   entier(s, e.n);
   s += "\ntrouves :";

@@ -16,7 +16,7 @@ constexpr std::size_t plus_grande_sortie = std::size_t{1} << 26;
 
 bool memes_reponses(const Donnees& a, const Donnees& b) {
   return a.P == b.P && a.Q == b.Q && a.n == b.n && a.T == b.T && a.Parite == b.Parite && a.m == b.m &&
-         a.M == b.M && a.minn == b.minn && a.maxn == b.maxn && a.K == b.K;
+         a.M == b.M && a.M1 == b.M1 && a.minn == b.minn && a.maxn == b.maxn && a.K == b.K;
 }
 
 bool une_ligne(const std::string& s) { return s.find('\n') == std::string::npos; }

@@ -5,6 +5,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,6 +69,26 @@ constexpr std::string_view aide =
     "  --compter          le nombre de développements seulement, compté sans les lister\n"
     "  --tous-ordres      avec --compter et un maximum, sans ordre N : le nombre de\n"
     "                     chaque ordre, tous comptés d'un coup\n"
+    "  --prefixe x1,...,xk\n"
+    "                     seulement les développements qui commencent par ces termes ; le\n"
+    "                     dernier peut être un intervalle, a..b, a.. ou ..b (de a, jusqu'à b)\n"
+    "\n"
+    "Estimation, sans compter (ordre N au moins égal à 2) :\n"
+    "  --estimer          le nombre de développements estimé par sondages au hasard,\n"
+    "                     « NOMBRE ERREUR » (l'erreur type), puis le temps de CPU du\n"
+    "                     comptage exact, « SECONDES ERREUR » ; Ctrl-C donne ce qui est\n"
+    "                     acquis\n"
+    "  --precision P      jusqu'à une erreur type de P % de l'estimation (par défaut 1,\n"
+    "                     sans --duree ni --sondes)\n"
+    "  --duree S          pas plus de S secondes\n"
+    "  --sondes N         N sondages, pas plus\n"
+    "  --graine G         la graine des tirages (par défaut 1) : mêmes graine et arrêt,\n"
+    "                     même estimation, quel que soit le nombre de fils\n"
+    "\n"
+    "Un comptage en morceaux (ordre N au moins égal à 2) :\n"
+    "  --plan S           des morceaux d'au plus S secondes de CPU estimées chacun, qui\n"
+    "                     couvrent le calcul exactement : une ligne par morceau,\n"
+    "                     « PREFIXE SECONDES », PREFIXE à donner à --prefixe\n"
     "\n"
     "Options des deux formes :\n"
     "  --fils N           la recherche sur N fils (par défaut, tous les cœurs permis)\n"
@@ -84,7 +106,8 @@ constexpr std::string_view aide =
     "Voir aussi : man egyptiens\n";
 
 enum : int { o_aide = 256, o_version, o_reprise, o_sortie, o_fils, o_type, o_parite, o_minimum, o_maximum,
-             o_ordre_min, o_ordre_max, o_premieres, o_compter, o_tous_ordres };
+             o_ordre_min, o_ordre_max, o_premieres, o_compter, o_tous_ordres, o_estimer, o_precision, o_duree,
+             o_sondes, o_graine, o_prefixe, o_plan };
 
 constexpr option longues[] = {
     {"help", no_argument, nullptr, o_aide},
@@ -101,6 +124,13 @@ constexpr option longues[] = {
     {"premieres", required_argument, nullptr, o_premieres},
     {"compter", no_argument, nullptr, o_compter},
     {"tous-ordres", no_argument, nullptr, o_tous_ordres},
+    {"estimer", no_argument, nullptr, o_estimer},
+    {"prefixe", required_argument, nullptr, o_prefixe},
+    {"plan", required_argument, nullptr, o_plan},
+    {"precision", required_argument, nullptr, o_precision},
+    {"duree", required_argument, nullptr, o_duree},
+    {"sondes", required_argument, nullptr, o_sondes},
+    {"graine", required_argument, nullptr, o_graine},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -135,6 +165,29 @@ bool negatif(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9';
 }
 
+// A positive decimal number, "1", "0.5" or "0,5".
+bool lire_decimal(std::string_view texte, double& v) {
+  std::string t(texte);
+  std::replace(t.begin(), t.end(), ',', '.');
+  const std::size_t point = t.find('.');
+  const auto chiffres = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (t.empty() || t.size() > 30 || !chiffres(t.substr(0, point)) ||
+      (point != std::string::npos && !chiffres(t.substr(point + 1))) || t == ".")
+    return false;
+  v = std::strtod(t.c_str(), nullptr);
+  return v > 0;
+}
+
+// A count that fits in 64 bits, at least 1.
+bool lire_nombre(std::string_view texte, std::uint64_t& v) {
+  Entier e;
+  if (!lire_naturel(texte, e) || e < 1 || !fmpz_abs_fits_ui(e.get())) return false;
+  v = fmpz_get_ui(e.get());
+  return true;
+}
+
 int refuser_l_usage(std::ostream& erreurs, const std::string& message) {
   erreurs << "egyptiens : " << message << " (voir egyptiens --help)\n";
   return 2;
@@ -146,7 +199,9 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
                                           Options& options) {
   if (argc < 2) return std::nullopt;
   Demande demande;
-  bool aide_demandee = false, version_demandee = false, premieres = false;
+  bool aide_demandee = false, version_demandee = false, premieres = false, arret_donne = false,
+       graine_donnee = false;
+  std::string option_d_estimation;  // the first option that needs --estimer
   std::string option_de_calcul;  // the first option that needs a fraction
   std::vector<const char*> positionnels;
   opterr = 0;
@@ -187,7 +242,47 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
       premieres |= o == o_premieres;
       continue;
     }
+    if ((o == o_precision || o == o_duree || o == o_sondes) && option_d_estimation.empty())
+      option_d_estimation = nom_option(o);
     switch (o) {
+      case o_estimer:
+        options.estimer = true;
+        break;
+      case o_plan:
+        if (!lire_decimal(valeur, options.plan))
+          return refuser_l_usage(erreurs, "--plan attend un nombre de secondes au-dessus de 0, pas : " + std::string(valeur));
+        break;
+      case o_prefixe:
+        if (!lire_prefixe(valeur, demande.prefixe.emplace()))
+          return refuser_l_usage(erreurs, "--prefixe attend x1,x2,...,xk, des entiers au moins égaux à 1 (le dernier "
+                                          "aussi a..b, a.. ou ..b), pas : " + std::string(valeur));
+        break;
+      case o_precision:
+        if (!lire_decimal(valeur, options.objectif.precision) || options.objectif.precision >= 100)
+          return refuser_l_usage(erreurs, "--precision attend un pourcentage au-dessus de 0 et sous 100, pas : " +
+                                              std::string(valeur));
+        options.objectif.precision /= 100;
+        arret_donne = true;
+        break;
+      case o_duree:
+        if (!lire_decimal(valeur, options.objectif.secondes))
+          return refuser_l_usage(erreurs, "--duree attend un nombre de secondes au-dessus de 0, pas : " +
+                                              std::string(valeur));
+        arret_donne = true;
+        break;
+      case o_sondes:
+        if (!lire_nombre(valeur, options.objectif.sondes))
+          return refuser_l_usage(erreurs, "--sondes attend un entier au moins égal à 1, pas : " + std::string(valeur));
+        arret_donne = true;
+        break;
+      case o_graine: {
+        Entier g;
+        if (!lire_naturel(valeur, g) || !fmpz_abs_fits_ui(g.get()))
+          return refuser_l_usage(erreurs, "--graine attend un entier de 0 à 2^64 − 1, pas : " + std::string(valeur));
+        options.objectif.graine = fmpz_get_ui(g.get());
+        graine_donnee = true;
+        break;
+      }
       case o_aide:
         aide_demandee = true;
         break;
@@ -246,7 +341,21 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
     return refuser_l_usage(erreurs, "--tous-ordres compte chaque ordre : il va avec --compter");
   if (demande.tous_ordres && options.reprise)
     return refuser_l_usage(erreurs, "--tous-ordres ne garde pas de fichier de reprise : sans --reprise");
+  if (!option_d_estimation.empty() && !options.estimer)
+    return refuser_l_usage(erreurs, option_d_estimation + " ne sert qu'avec --estimer");
+  if (graine_donnee && !options.estimer && options.plan == 0)
+    return refuser_l_usage(erreurs, "--graine ne sert qu'avec --estimer ou --plan");
+  if (options.plan != 0 && (options.estimer || premieres || demande.compter || options.reprise))
+    return refuser_l_usage(erreurs, std::string(options.estimer ? "--estimer" : premieres ? "--premieres"
+                                                : demande.compter ? "--compter" : "--reprise") + " et --plan s'excluent");
+  if (options.estimer && (premieres || demande.compter))
+    return refuser_l_usage(erreurs, std::string(premieres ? "--premieres" : "--compter") + " et --estimer s'excluent");
+  if (options.estimer && options.reprise) return refuser_l_usage(erreurs, "--reprise et --estimer s'excluent");
+  if (options.estimer && !arret_donne) options.objectif.precision = 0.01;
   if (const auto refus = refuser(demande)) return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
+  if ((options.estimer || options.plan != 0) && !positionnels.empty())
+    if (const auto refus = refuser_estimation(demande))
+      return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
   options.fils = demande.fils;
   if (!positionnels.empty()) options.demande = std::move(demande);
   return std::nullopt;

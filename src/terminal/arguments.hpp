@@ -19,6 +19,9 @@ struct Options {
   Entier fils;                     // threads, 0: the cores the process may use
   std::optional<Demande> demande;  // a fraction was given: no dialogue
   Entier premieres;                // the first K expansions only, 0: all
+  bool estimer = false;            // the estimate of the count instead of the count
+  Objectif objectif;               // when the estimate's probes stop
+  double plan = 0;                 // --plan: the CPU seconds of a piece at most, 0: no plan
 };
 
 // The exit status when the arguments end the program (after the help, the

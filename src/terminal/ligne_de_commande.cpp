@@ -3,8 +3,12 @@
 // plus a look for a reader that has gone while nothing is written.
 #include "terminal/ligne_de_commande.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+
+#include "reprise/estimation.hpp"
 
 namespace egyptiens {
 
@@ -85,7 +89,122 @@ int statut_d_arret(Veille& veille) {
   return fin != 0 ? fin : statut_sigint;
 }
 
+// An integer as the first lines write it, or a figure for a French sentence:
+// "4 021", "4,86·10^12".
+std::string entier_arrondi(double v) {
+  char t[400];
+  std::snprintf(t, sizeof t, "%.0f", v);
+  return t;
+}
+// A piece's seconds for a script: three figures at least, decimals and no exponent.
+std::string secondes_du_morceau(double v) {
+  char t[400];
+  std::snprintf(t, sizeof t, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : v >= 1 ? "%.2f" : "%.6f", v);
+  return t;
+}
+
+std::string lisible(double v) {
+  char t[64];
+  if (!std::isfinite(v)) return "plus qu'un double ne tient";
+  if (v < 1e5) {
+    std::snprintf(t, sizeof t, "%.0f", v);
+  } else {
+    const int e = static_cast<int>(std::floor(std::log10(v)));
+    std::snprintf(t, sizeof t, "%.2f·10^%d", v / std::pow(10.0, e), e);
+  }
+  std::string s = t;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+std::string pour_cent(double part) {
+  char t[32];
+  std::snprintf(t, sizeof t, part < 0.1 ? "%.2f %%" : "%.1f %%", 100 * part);
+  std::string s = t;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
 }  // namespace
+
+int estimer_en_ligne(const Options& options, std::ostream& sortie, std::ostream& erreurs, Veille& veille,
+                     const Moteur& moteur) {
+  BilanEstime b;
+  try {
+    b = estimer(*options.demande, options.objectif, &veille, moteur);
+  } catch (const Incalculable& e) {
+    erreurs << "egyptiens : " << e.raison << '\n';
+    return statut_incalculable;
+  }
+  const Sondage& s = b.sondage;
+  sortie << entier_arrondi(s.developpements) << ' ' << entier_arrondi(s.erreur) << '\n'
+         << entier_arrondi(s.secondes) << ' ' << entier_arrondi(s.erreur_secondes) << '\n';
+  sortie.flush();
+  if (b.exact) {
+    erreurs << "egyptiens : compte exact, sans sondage";
+    if (!b.explication.empty())
+      erreurs << " (" << b.explication << ')';
+    else if (b.raison != Raison::aucune)
+      erreurs << " (" << expliquer(b.raison) << ')';
+    erreurs << '\n';
+  } else {
+    erreurs << "egyptiens : " << (s.interrompu ? "estimation interrompue : " : "estimation : ")
+            << lisible(s.developpements) << " développements";
+    if (s.developpements > 0)
+      erreurs << ", erreur type " << pour_cent(s.erreur / s.developpements) << " (de "
+              << lisible(std::max(0.0, s.developpements - 2 * s.erreur)) << " à "
+              << lisible(s.developpements + 2 * s.erreur) << " à deux erreurs type)";
+    erreurs << ", " << lisible(static_cast<double>(s.sondes)) << " sondages en "
+            << duree_lisible(std::llround(s.duree)) << " sur " << s.fils << (s.fils > 1 ? " fils" : " fil")
+            << " ; le comptage exact : environ " << lisible(s.secondes) << " s de CPU ("
+            << lisible(s.secondes / 3600) << " heures-cœur";
+    if (s.secondes > 0) erreurs << ", erreur type " << pour_cent(s.erreur_secondes / s.secondes);
+    erreurs << ", " << lisible(static_cast<double>(s.sondes_chronometrees)) << " blocs chronométrés)\n";
+  }
+  erreurs.flush();
+  if (s.interrompu) return statut_d_arret(veille);
+  return s.developpements > 0 ? 0 : 1;
+}
+
+int planifier_en_ligne(const Options& options, std::ostream& sortie, std::ostream& erreurs, Veille& veille,
+                       const Moteur& moteur) {
+  const Demande& demande = *options.demande;
+  PlanDemande p;
+  try {
+    p = planifier(demande, options.plan, options.objectif.graine, &veille, moteur);
+  } catch (const Incalculable& e) {
+    erreurs << "egyptiens : " << e.raison << '\n';
+    return statut_incalculable;
+  }
+  if (p.interrompu) return statut_d_arret(veille);
+  if (p.exact && !p.explication.empty() && demande.prefixe && p.developpements == 0 && p.raison == Raison::aucune) {
+    erreurs << "egyptiens : " << p.explication << '\n';
+    return 1;
+  }
+  if (p.exact) {
+    // Nothing to cut: the whole is one piece.
+    sortie << (demande.prefixe ? ecrire_prefixe(*demande.prefixe) : std::string("1..")) << " 0\n";
+    sortie.flush();
+    erreurs << "egyptiens : plan : un seul morceau, compté sans recherche";
+    if (!p.explication.empty())
+      erreurs << " (" << p.explication << ')';
+    else if (p.raison != Raison::aucune)
+      erreurs << " (" << expliquer(p.raison) << ')';
+    erreurs << '\n';
+    return 0;
+  }
+  double plus_gros = 0;
+  for (const MorceauDuPlan& m : p.morceaux) {
+    sortie << ecrire_prefixe(m.prefixe) << ' ' << secondes_du_morceau(m.secondes) << '\n';
+    plus_gros = std::max(plus_gros, m.secondes);
+  }
+  sortie.flush();
+  erreurs << "egyptiens : plan : " << p.morceaux.size() << (p.morceaux.size() > 1 ? " morceaux" : " morceau")
+          << ", environ " << lisible(p.secondes) << " s de CPU en tout (" << lisible(p.secondes / 3600)
+          << " heures-cœur), le plus gros " << lisible(plus_gros) << " s\n";
+  return 0;
+}
 
 int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostream& sortie, std::ostream& erreurs,
                       Veille& veille, Reprise* reprise, const Moteur& moteur) {
@@ -125,7 +244,10 @@ int calculer_en_ligne(const Options& options, SortieStandard& tampon, std::ostre
   }
   sortie.flush();
   if (bilan.nombre != 0) return 0;
-  if (bilan.raison != Raison::aucune) erreurs << "egyptiens : " << expliquer(bilan.raison) << '\n';
+  if (!bilan.explication.empty())
+    erreurs << "egyptiens : " << bilan.explication << '\n';
+  else if (bilan.raison != Raison::aucune)
+    erreurs << "egyptiens : " << expliquer(bilan.raison) << '\n';
   return 1;
 }
 

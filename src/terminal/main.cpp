@@ -85,8 +85,14 @@ int main(int argc, char** argv) {
   Console console{std::cin, sortie, &veille, true, reprise ? &*reprise : nullptr};
   int statut = 0;
   try {
-    statut = options.demande ? calculer_en_ligne(options, tampon, sortie, std::cerr, veille, console.reprise, moteur)
-                             : programme(console, moteur, &std::cerr);
+    if (options.demande && options.estimer)
+      statut = estimer_en_ligne(options, sortie, std::cerr, veille, moteur);
+    else if (options.demande && options.plan != 0)
+      statut = planifier_en_ligne(options, sortie, std::cerr, veille, moteur);
+    else if (options.demande)
+      statut = calculer_en_ligne(options, tampon, sortie, std::cerr, veille, console.reprise, moteur);
+    else
+      statut = programme(console, moteur, &std::cerr);
   } catch (const FinDemandee&) {
     statut = FinDemandee::statut;
   }

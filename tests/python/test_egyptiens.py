@@ -141,6 +141,35 @@ def test_compter_par_ordre_comme_la_ligne_de_commande(cas):
         assert comptes.get(n, 0) == egyptiens.compter(fraction, n, **seul)
 
 
+def test_estimer_comme_la_ligne_de_commande():
+    # The same probes as egyptiens --estimer: the same figures for the same
+    # seed and stop, on any number of threads, near the count.
+    e = egyptiens.estimer(Fraction(1, 1), 7, precision=3, graine=7)
+    assert isinstance(e, egyptiens.Estimation) and not e.exact and e.sondes > 0
+    assert abs(e.nombre - egyptiens.compter(1, 7)) <= 3 * e.erreur <= 0.1 * e.nombre
+    ligne = subprocess.run([BINAIRE, "--estimer", "--precision", "3", "--graine", "7", "1/1", "7"],
+                           capture_output=True, text=True, check=True).stdout.splitlines()[0]
+    assert ligne == f"{e.nombre:.0f} {e.erreur:.0f}"
+    assert egyptiens.estimer(1, 6, sondes=2000, fils=1)[:2] == egyptiens.estimer(1, 6, sondes=2000, fils=3)[:2]
+    assert egyptiens.estimer(5, 3) == egyptiens.Estimation(0, 0, 0, 0, 0, True)
+
+
+def test_prefixe_comme_la_ligne_de_commande():
+    # The same terms in front, as a sequence, a range or the command line's text.
+    tout = list(egyptiens.developpements("1/1", 5, type=2))
+    pris = [x for x in tout if x[0] == 2 and 4 <= x[1] <= 6]
+    assert list(egyptiens.developpements("1/1", 5, type=2, prefixe=(2, range(4, 7)))) == pris
+    assert egyptiens.compter(1, 5, type=2, prefixe="2,4..6") == len(pris) > 0
+    ligne = subprocess.run([BINAIRE, "--compter", "--type", "2", "--prefixe", "2,4..6", "1/1", "5"],
+                           capture_output=True, text=True, check=True).stdout
+    assert ligne == f"{len(pris)}\n"
+    assert egyptiens.plus_petit_ordre("1/1", type=2, prefixe=(2, 4), compter=True) == (4, 2)
+    # A prefix that begins no expansion is no error: nothing under it.
+    assert egyptiens.compter(1, 4, prefixe=(3, 2)) == 0
+    assert list(egyptiens.developpements(1, 4, prefixe=(3, 2))) == []
+    assert egyptiens.estimer(1, 4, prefixe=(3, 2)).exact
+
+
 def test_version_du_programme():
     r = subprocess.run([BINAIRE, "--version"], capture_output=True, text=True, check=True)
     assert r.stdout == f"egyptiens {egyptiens.__version__}\n"
@@ -184,6 +213,20 @@ def test_un_autre_python_le_dit(tmp_path):
         (lambda: egyptiens.compter_par_ordre("1/2", maximum=None), ValueError, "maximum"),
         (lambda: egyptiens.compter_par_ordre("1/2", maximum="9"), TypeError, "maximum"),
         (lambda: egyptiens.compter_par_ordre("1/2", maximum=9, ordre_min=5, ordre_max=3), ValueError, "ordre_max"),
+        (lambda: egyptiens.estimer("1/2", 0), ValueError, "ordre"),
+        (lambda: egyptiens.estimer("1/2", 5, precision=0), ValueError, "precision"),
+        (lambda: egyptiens.estimer("1/2", 5, precision=100), ValueError, "precision"),
+        (lambda: egyptiens.estimer("1/2", 5, precision="1"), TypeError, "precision"),
+        (lambda: egyptiens.estimer("1/2", 5, duree=-1), ValueError, "duree"),
+        (lambda: egyptiens.estimer("1/2", 5, sondes=0), ValueError, "sondes"),
+        (lambda: egyptiens.estimer("1/2", 5, graine=-1), ValueError, "graine"),
+        (lambda: egyptiens.estimer("1/2", 5, graine=1.5), TypeError, "graine"),
+        (lambda: egyptiens.compter("1/2", 5, prefixe=2), TypeError, "prefixe"),
+        (lambda: egyptiens.compter("1/2", 5, prefixe=()), ValueError, "prefixe"),
+        (lambda: egyptiens.compter("1/2", 5, prefixe=(3, 0)), ValueError, "prefixe"),
+        (lambda: egyptiens.compter("1/2", 5, prefixe=(3, range(5, 9, 2))), ValueError, "prefixe"),
+        (lambda: egyptiens.compter("1/2", 5, prefixe=(3, "4")), TypeError, "prefixe"),
+        (lambda: egyptiens.compter("1/2", 5, prefixe="3,,4"), ValueError, "prefixe"),
     ],
 )
 def test_arguments_faux(appel, erreur, nom):
@@ -303,9 +346,12 @@ try:
         # The dynamic programme on 1 in distinct terms up to 600: minutes.
         print("debut", flush=True)
         egyptiens.compter_par_ordre(1, type=2, maximum=600)
-    else:
+    elif sys.argv[1] == "compter":
         print("debut", flush=True)
         egyptiens.compter(1, 9)
+    else:
+        print("debut", flush=True)
+        egyptiens.estimer(1, 9, duree=3600)
 except KeyboardInterrupt:
     sys.stderr.write("interrompu\\n")
     sys.exit(3)
@@ -340,7 +386,7 @@ def test_fork_avec_un_iterateur_vivant():
     assert r.stdout.splitlines() == ["fork() pendant un calcul"] * 2 + ["0 294314"]
 
 
-@pytest.mark.parametrize("forme", ["iterateur", "compter", "par_ordre"])
+@pytest.mark.parametrize("forme", ["iterateur", "compter", "par_ordre", "estimer"])
 def test_ctrl_c_arrete_la_recherche(forme):
     p = subprocess.Popen([sys.executable, "-c", SCRIPT_INTERROMPU, forme], stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, text=True)

@@ -18,6 +18,10 @@ bool. Les arguments nommés communs :
   minimum  None, ou la plus petite valeur permise de x1
   maximum  None, ou la plus grande valeur permise des dénominateurs
   fils     None (tous les cœurs permis), ou le nombre de fils de la recherche
+  prefixe  None, ou les premiers termes imposés, x1, ..., xk : une suite
+           d'entiers dont le dernier peut être un range de pas 1
+           ((2, 3, range(7, 13)) : x1 = 2, x2 = 3, x3 de 7 à 12), ou la
+           chaîne de egyptiens --prefixe ("2,3,7..12", "2,3,7..")
 
 Un argument faux lève TypeError ou ValueError, avec un message qui le nomme.
 Un calcul qu'une limite empêche d'aller à son terme n'est jamais un compte
@@ -46,7 +50,7 @@ import os
 import re
 import sys
 from numbers import Rational
-from typing import Dict, Literal, Optional, Protocol, SupportsIndex, Tuple, Union
+from typing import Dict, Literal, NamedTuple, Optional, Protocol, Sequence, SupportsIndex, Tuple, Union
 
 
 # The compiled part is made for one Python's minor version, which its file
@@ -70,7 +74,7 @@ except ImportError as e:
 
 __version__ = _noyau.__version__
 
-__all__ = ["developpements", "compter", "plus_petit_ordre", "compter_par_ordre"]
+__all__ = ["developpements", "compter", "plus_petit_ordre", "compter_par_ordre", "estimer", "Estimation"]
 
 
 # A rational whose parts are methods, as Sage's are.
@@ -82,11 +86,12 @@ class RationnelParMethodes(Protocol):
 Entier = SupportsIndex
 FractionLike = Union[Rational, RationnelParMethodes, Entier, Tuple[Entier, Entier], str]
 Parite = Optional[Literal["impaire", "paire"]]
+PrefixeLike = Union[None, str, Sequence[Union[Entier, range]]]
 
 
 def developpements(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
                    minimum: Optional[Entier] = None, maximum: Optional[Entier] = None,
-                   fils: Optional[Entier] = None) -> _noyau.Developpements:
+                   fils: Optional[Entier] = None, prefixe: PrefixeLike = None) -> _noyau.Developpements:
     """Itérateur des développements de la fraction en `ordre` fractions.
 
     Chacun est un tuple d'entiers (x1, ..., xn) croissants, dans l'ordre du
@@ -102,23 +107,55 @@ def developpements(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, p
     """
     # The search hands its expansions over a list at a time, walked in C:
     # a generator would cost a frame per expansion.
-    return _noyau.Developpements(_noyau.Blocs(fraction, ordre, type, parite, minimum, maximum, fils))
+    return _noyau.Developpements(_noyau.Blocs(fraction, ordre, type, parite, minimum, maximum, fils, prefixe))
 
 
 def compter(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
-            minimum: Optional[Entier] = None, maximum: Optional[Entier] = None, fils: Optional[Entier] = None) -> int:
+            minimum: Optional[Entier] = None, maximum: Optional[Entier] = None, fils: Optional[Entier] = None,
+            prefixe: PrefixeLike = None) -> int:
     """Le nombre de développements de la fraction en `ordre` fractions.
 
     Compté sans les lister, comme egyptiens --compter ; avec l'ordre 0, celui
     du plus petit ordre (0 s'il n'y en a aucun).
     """
-    return _noyau.compter(fraction, ordre, type, parite, minimum, maximum, fils)
+    return _noyau.compter(fraction, ordre, type, parite, minimum, maximum, fils, prefixe)
+
+
+class Estimation(NamedTuple):
+    """Ce que rend estimer : le nombre de développements estimé et son erreur
+    type, le temps de CPU du comptage exact (en secondes) et le sien, le
+    nombre de sondages, et exact, vrai quand les vérifications de l'ordre
+    donnent le compte sans sondage."""
+    nombre: float
+    erreur: float
+    secondes: float
+    erreur_secondes: float
+    sondes: int
+    exact: bool
+
+
+def estimer(fraction: FractionLike, ordre: Entier, *, type: Entier = 1, parite: Parite = None,
+            minimum: Optional[Entier] = None, maximum: Optional[Entier] = None, fils: Optional[Entier] = None,
+            prefixe: PrefixeLike = None, precision: Optional[float] = None, duree: Optional[float] = None,
+            sondes: Optional[Entier] = None, graine: Entier = 1) -> Estimation:
+    """Le nombre de développements en `ordre` fractions, estimé sans compter.
+
+    Comme egyptiens --estimer : des sondages au hasard de l'arbre de la
+    recherche, chacun une estimation sans biais, jusqu'à une erreur type de
+    `precision` pour cent de l'estimation, `duree` secondes ou `sondes`
+    sondages, le premier atteint (sans aucun des trois : 1 %). L'erreur type
+    est mesurée sur les sondages eux-mêmes ; mêmes graine et arrêt (par la
+    précision ou le nombre), même estimation quel que soit le nombre de fils.
+    Ctrl-C l'arrête (KeyboardInterrupt).
+    """
+    return Estimation(*_noyau.estimer(fraction, ordre, type, parite, minimum, maximum, fils, prefixe, precision, duree,
+                                      sondes, graine))
 
 
 def plus_petit_ordre(fraction: FractionLike, *, ordre_min: Entier = 2, ordre_max: Optional[Entier] = None,
                      type: Entier = 1, parite: Parite = None, minimum: Optional[Entier] = None,
                      maximum: Optional[Entier] = None, fils: Optional[Entier] = None,
-                     compter: bool = False) -> Union[None, int, Tuple[int, int]]:
+                     compter: bool = False, prefixe: PrefixeLike = None) -> Union[None, int, Tuple[int, int]]:
     """Le plus petit ordre qui admet un développement sous ces contraintes.
 
     Cherché de ordre_min à ordre_max (les ordres commencent à 2, comme dans
@@ -127,7 +164,8 @@ def plus_petit_ordre(fraction: FractionLike, *, ordre_min: Entier = 2, ordre_max
     ordre et son nombre de développements, comptés sans les lister, comme la
     ligne « ORDRE NOMBRE » de egyptiens --compter P/Q 0 ; ou None.
     """
-    return _noyau.plus_petit_ordre(fraction, ordre_min, ordre_max, type, parite, minimum, maximum, fils, compter)
+    return _noyau.plus_petit_ordre(fraction, ordre_min, ordre_max, type, parite, minimum, maximum, fils, compter,
+                                   prefixe)
 
 
 def compter_par_ordre(fraction: FractionLike, *, maximum: Entier, ordre_min: Entier = 2,
