@@ -89,7 +89,7 @@ void Repertoire::preparer(const Factorisation& f, u64 p) {
   if (k == 0) return;
   const std::size_t places = std::bit_ceil(std::max<std::size_t>(64, 2 * ((tau + 1) / 2)));
   decalage_ = 64 - static_cast<unsigned>(std::countr_zero(places));
-  masque_filtre_ = 16 * places - 1;
+  decalage_filtre_ = decalage_ - 4;
   table_.assign(places, 0);
   exposants_.assign(places, 0);
   filtre_.assign(places / 4, 0);
@@ -99,7 +99,7 @@ void Repertoire::preparer(const Factorisation& f, u64 p) {
 // The divisors of m² up to m, prime by prime: a branch ends once it passes m.
 void Repertoire::filer(std::size_t j, u64 d, u64 exposants) {
   if (j == k_) {
-    const u64 f = (d >> 8) & masque_filtre_;
+    const u64 f = hache(d) >> decalage_filtre_;
     filtre_[f >> 6] |= u64{1} << (f & 63);
     std::size_t place = hache(d) >> decalage_;
     while (table_[place] != 0) place = (place + 1) & (table_.size() - 1);
@@ -240,9 +240,9 @@ void Repertoire::trouver(W q, W bas, W haut, std::vector<W>& diviseurs) {
   // one test that may come last is folded into it: no branch to mispredict.
   // Locals: the calls would make the compiler read the members again.
   const u64* const filtre = filtre_.data();
-  const u64 masque = masque_filtre_;
-  const auto peut_etre = [filtre, masque](u64 d) {
-    const u64 f = (d >> 8) & masque;
+  const unsigned decalage = decalage_filtre_;
+  const auto peut_etre = [filtre, decalage](u64 d) {
+    const u64 f = hache(d) >> decalage;
     return (filtre[f >> 6] >> (f & 63) & 1) != 0;
   };
   const u64 tours = q_b / p, dernier = tours * p;

@@ -85,12 +85,12 @@ class Repertoire {
   std::vector<u64> table_;
   std::vector<u64> exposants_;
   unsigned decalage_ = 64;  // a slot from the top bits of the hash
-  // 16 bits a slot, from the bits of the value past its lowest 8 (which the
-  // powers of 2 of the divisors filed would leave mostly 0; the keys looked
-  // up are spread over the residues): most look-ups miss, and the filter
-  // tells so without the table, in a few instructions.
+  // 16 bits a slot, from the top bits of the same hash (the divisors filed
+  // crowd the small values, which the bits of the values themselves would
+  // leave all set): most look-ups miss, and the filter tells so without the
+  // table, in a few instructions.
   std::vector<u64> filtre_;
-  u64 masque_filtre_ = 0;
+  unsigned decalage_filtre_ = 64;
 
   // The split of the problem: p, the exponent in q_B² of each filed prime
   // and their product q_B, and the other primes, q_A's, with their
