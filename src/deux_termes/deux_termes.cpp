@@ -132,12 +132,12 @@ bool DeuxTermes::diviseurs_moins_chers(const Factorisation& f) {
   // a time: that window is walked in pieces.
   const bool tenues = en_mots && (mot_ || tau_ / (2 * p) <= rencontre_en_attente);
   const Strategie s = reglage_.strategie;
-  // The filed divisors of the level's remainder, when they serve, past
-  // words (on words a step of the meeting costs less): about τ_A steps,
-  // against √(2τ) at least for the meeting, whose split is then not needed.
+  // The filed divisors of the level's remainder, when they serve: about τ_A
+  // steps, against √(2τ) at least for the meeting, whose split is then not
+  // needed.
   par_repertoire_ = false;
   u128 cout_par_repertoire = 0;
-  if (tenues && !repertoire_.vide() && (s == Strategie::repertoire || (s == Strategie::choix && !mot_))) {
+  if (tenues && !repertoire_.vide() && (s == Strategie::repertoire || s == Strategie::choix)) {
     if (const u64 pas = repertoire_.repartir(f, p, g_); pas != 0) {
       cout_par_repertoire = cout_repertoire_appel + static_cast<u128>(pas) * cout_repertoire;
       const auto rencontre_au_moins = static_cast<u128>(std::sqrt(2.0 * static_cast<double>(tau_)));

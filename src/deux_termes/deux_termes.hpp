@@ -71,8 +71,10 @@ class DeuxTermes {
   // repay filing the divisors its problems share; then preparer_niveau,
   // with p/q' the remainder above the level (p = 0 when past a word) and f
   // the factorisation of q': each q = q'·x/g keeps most of q''s primes.
+  // A level that is not (or that runs on words) has oublier_niveau instead.
   bool niveau_long(std::uint64_t valeurs) const;
   void preparer_niveau(const Factorisation& f, std::uint64_t p) { repertoire_.preparer(f, p); }
+  void oublier_niveau() { repertoire_.oublier(); }
 
   // True when the posed range is longer than any factoring of q could take:
   // q is then to be factored whatever its size.

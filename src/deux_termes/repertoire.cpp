@@ -80,6 +80,7 @@ void Repertoire::preparer(const Factorisation& f, u64 p) {
     for (unsigned r = 0; r < f.exposants[j]; ++r)
       if (!l.est_mot() || __builtin_mul_overflow(hors_famille_, l.mot(), &hors_famille_)) hors_famille_ = 0;
   }
+  actif_ = k != 0;
   if (k == k_ && std::equal(premiers, premiers + k, premiers_) && std::equal(plafonds, plafonds + k, plafonds_))
     return;
   k_ = k;
@@ -120,7 +121,7 @@ bool Repertoire::convient(u64 exposants) const {
 }
 
 u64 Repertoire::repartir(const Factorisation& f, u64 p, u64 g) {
-  if (k_ == 0 || p < 2 || f.nombre > premiers_au_plus) return 0;
+  if (!actif_ || p < 2 || f.nombre > premiers_au_plus) return 0;
   p_ = p;
   g_ = g;
   q_b_ = 1;

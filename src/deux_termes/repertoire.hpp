@@ -35,8 +35,10 @@ class Repertoire {
   // remainder p/q' whose denominator f factors (0 when past a word), for
   // repartir's hint.
   void preparer(const Factorisation& f, u64 p = 0);
-  // Whether anything is filed.
-  bool vide() const { return k_ == 0; }
+  // The level over: what is filed no longer serves until preparer again.
+  void oublier() { actif_ = false; }
+  // Whether nothing is filed for the level.
+  bool vide() const { return !actif_; }
 
   // For p/q, f the factorisation of q, p at least 2 and prime to q: q_B,
   // the filed primes that q holds to a power filed, less the largest ones
@@ -75,6 +77,7 @@ class Repertoire {
   // four bits a prime.
   static constexpr unsigned exposant_au_plus = 7;
   std::size_t k_ = 0;
+  bool actif_ = false;
   u64 premiers_[famille_au_plus];
   unsigned plafonds_[famille_au_plus];
   u64 m_ = 1;

@@ -132,21 +132,25 @@ bool Parcours::bornes_deux_mots(std::size_t i) {
 
 // Level n − 2 starts, in this unit, under the remainder p/q at depth n − 3,
 // over about 2q/p values in all (a unit may hold only a piece of them): the
-// solver is told of q's factorisation, which its problems past words all
-// share, when the whole level is long (factoring q is then cheap beside it).
+// solver is told of q's factorisation, which its problems all share, when
+// the whole level is long (factoring q is then cheap beside it), and told
+// to forget the last level's otherwise.
 void Parcours::preparer_niveau() {
   const Niveau& v = niveaux_[n_ - 3];
-  // A level on words from its top poses its problems on words, where the
-  // solver only uses the divisors filed when held to them.
+  // A level on words from its top poses its problems on words, where a step
+  // of the meeting costs less and the solver uses the divisors filed only
+  // when held to them. 2^(bits of q − bits of p) is within a factor of 2 of
+  // q/p.
   const std::size_t j = n_ - 2;
-  if (mots_ && v.p.est_mot() && v.q.est_mot() && Max_[j].est_mot() &&
-      Max_[j].mot() <= plus_grand_x_en_mots(v.p.mot(), v.q.mot()) && !solveur_.niveau_long(0))
-    return;
-  // 2^(bits of q − bits of p) is within a factor of 2 of q/p.
+  const bool en_mots = mots_ && v.p.est_mot() && v.q.est_mot() && Max_[j].est_mot() &&
+                       Max_[j].mot() <= plus_grand_x_en_mots(v.p.mot(), v.q.mot());
   const flint_bitcnt_t bq = fmpz_bits(v.q.get()), bp = fmpz_bits(v.p.get());
-  const std::uint64_t valeurs = bq <= bp ? 0 : bq - bp >= 40 ? UINT64_MAX : (std::uint64_t{2} << (bq - bp)) / z_;
+  const std::uint64_t valeurs =
+      en_mots || bq <= bp ? 0 : bq - bp >= 40 ? UINT64_MAX : (std::uint64_t{2} << (bq - bp)) / z_;
   if (solveur_.niveau_long(valeurs) && factoriser(n_ - 3, false))
     solveur_.preparer_niveau(v.f, v.p.est_mot() ? v.p.mot() : 0);
+  else
+    solveur_.oublier_niveau();
 }
 
 // x[j] has a new value: its remainder follows from the level above, at
