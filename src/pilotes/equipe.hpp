@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include <flint/flint.h>
+
 #include "machine/processeurs.hpp"
 #include "pilotes/fils_de_calcul.hpp"
 
@@ -131,6 +133,12 @@ class Equipe {
       if (dans_un_travail) --restants_;
       abandonner();
     }
+    // FLINT's caches of this thread (its tables of primes, its integers)
+    // would otherwise outlive it: the context first, which gives integers back.
+    l.unlock();
+    contexte.reset();
+    flint_cleanup();
+    l.lock();
     --en_cours_;
     fait_.notify_all();
   }
