@@ -170,6 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
                "le maximum est trop petit pour cet ordre"},
         Calcul{"impossible", {"--parite", "impaire", "1/2"}, 1, "", "impossible dans ce cas (parité impaire et Q pair)"},
         Calcul{"hors_intervalle", {"--ordre-max", "4", "--compter", "5"}, 1, "", "pas de possibilité dans ce cas"},
+        // Orders whose arrays would not fit, ruled out by the checks that
+        // need none: no expansion, not a limit. Distinct terms from 1 sum
+        // to about 21 in 10^9 terms, 46 in 10^20.
+        Calcul{"trop_grand_hors_memoire", {"--compter", "--type", "2", "1000000/1", "1000000000"}, 1, "0\n",
+               "P/Q est trop grand pour cet ordre"},
+        Calcul{"trop_grand_hors_des_mots", {"--type", "2", "47", "99999999999999999999"}, 1, "",
+               "P/Q est trop grand pour cet ordre"},
+        Calcul{"maximum_trop_petit_hors_memoire", {"--compter", "--type", "2", "--maximum", "5", "1/2", "1000000000"},
+               1, "0\n", "le maximum est trop petit pour cet ordre"},
+        Calcul{"parite_hors_memoire", {"--compter", "--parite", "impaire", "1/2", "1000000000"}, 1, "0\n", ""},
+        Calcul{"trop_de_termes_hors_memoire", {"--maximum", "5", "1/2", "1000000000"}, 1, "", ""},
+        Calcul{"plus_petit_ordre_hors_memoire", {"--compter", "--type", "2", "--ordre-max", "99999999999999999999", "47"},
+               1, "", "pas de possibilité dans ce cas"},
         Calcul{"tous_ordres", {"--compter", "--tous-ordres", "--type", "2", "--maximum", "24", "1"}, 0,
                "3 1\n4 5\n5 5\n6 12\n7 7\n8 7\n9 2\n10 1\n", ""},
         Calcul{"tous_ordres_entre", {"--compter", "--tous-ordres", "--maximum", "10", "--ordre-min", "4",

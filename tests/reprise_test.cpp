@@ -436,7 +436,7 @@ TEST_P(RepriseFinie, GardeeRedonneeOuMiseDeCote) {
   EXPECT_EQ(r.sortie, seul.sortie);
   const std::string a_cote = f + ".fini";
   if (memes_reponses && c.redit) {
-    EXPECT_EQ(r.erreurs, "");
+    EXPECT_EQ(r.erreurs, seul.erreurs);
     EXPECT_EQ(inoeud(f), avant);
     EXPECT_EQ(lire_fichier(f.c_str()), texte);
     EXPECT_EQ(inoeud(a_cote), 0u);
@@ -444,7 +444,7 @@ TEST_P(RepriseFinie, GardeeRedonneeOuMiseDeCote) {
     const std::string lequel =
         memes_reponses ? "ce calcul fini, sans tout ce qu'il a écrit" : "un calcul fini d'autres réponses";
     EXPECT_EQ(r.erreurs, "egyptiens : fichier de reprise " + f + " : il tenait " + lequel + ", gardé dans " +
-                             a_cote + "\n");
+                             a_cote + "\n" + seul.erreurs);
     EXPECT_EQ(lire_fichier(a_cote.c_str()), texte);
     EXPECT_NE(inoeud(f), avant);  // written again, by the new calculation
     EXPECT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
@@ -467,6 +467,9 @@ INSTANTIATE_TEST_SUITE_P(
             Fini{"ligne_de_commande", "", "", {"--compter", "1/1", "7"}, {"--compter", "1/1", "6"}, "7"},
             Fini{"ligne_de_commande_aucun", "", "", {"--compter", "--maximum", "3", "1", "4"},
                  {"--compter", "--maximum", "4", "1", "4"}, "4"},
+            // Ruled out by its largest sum, past any array and any word.
+            Fini{"ligne_de_commande_hors_des_mots", "", "", {"--compter", "--type", "2", "47", "99999999999999999999"},
+                 {"--compter", "--type", "2", "48", "99999999999999999999"}, "99999999999999999999"},
             Fini{"ligne_de_commande_plus_petit_ordre", "", "", {"--compter", "--parite", "impaire", "4/5"},
                  {"--compter", "4/5"}, "4"}),
         ::testing::Bool()),

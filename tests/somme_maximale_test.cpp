@@ -3,7 +3,9 @@
 // tiny step above or below), far from it, and denominators past 2^64.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "arithmetique/rationnel.hpp"
@@ -100,6 +102,54 @@ TEST(SommeMaximale, PremierOrdreDuType2) {
   SommeMaximale somme(Entier(1), 1, Entier(1), Entier(1000));
   EXPECT_EQ(somme.premier_ordre_atteignant(Entier(4), Entier(1), 2, 1000), 31u);  // H_30 < 4 <= H_31
   EXPECT_EQ(somme.premier_ordre_atteignant(Entier(40), Entier(1), 2, 1000), 1000u);
+}
+
+// Orders past adding all their terms: the bounds agree with the exact
+// comparison wherever they decide, on orders up to 2^19 where it can still
+// be made, and decide every target farther than 10^-8 of the sum from it.
+TEST(SommeMaximale, EncadreeCommeLaComparaisonExacte) {
+  Tirage t;
+  for (int cas = 0; cas < 100; ++cas) {
+    const Entier m = minimum(t);
+    const unsigned T = static_cast<unsigned>(t.entre(1, 2));
+    const std::size_t n = static_cast<std::size_t>(t.entre(1 << 16, 1 << 19));
+    // The sum to some 19 digits, and targets at relative distances down to
+    // 10^-12 of it, on both sides.
+    long double s = 0;
+    const long double m_approche = fmpz_get_d(m.get());
+    for (std::size_t j = n; j-- > 0;) s += 1.0L / (m_approche + static_cast<long double>(j) * T);
+    const long double ecart = std::pow(10.0L, -static_cast<int>(t.entre(1, 12))) * (t.entre(0, 1) ? 1 : -1);
+    // P/2^k, P of 53 bits at most: a double holds it exactly.
+    const int k = 52 - std::ilogb(s);
+    Entier P, Q;
+    fmpz_set_d(P.get(), static_cast<double>(std::round(std::ldexp(s * (1 + ecart), k))));
+    fmpz_one_2exp(Q.get(), static_cast<ulong>(k));
+    Entier ordre;
+    fmpz_set_ui(ordre.get(), n);
+    SommeMaximale somme(m, T, Q, ordre);
+    const auto borne = somme.encadrer(P, Q, ordre);
+    const auto exacte = somme.comparer(P, Q, n);
+    const std::string quel = "case " + std::to_string(cas) + " (seed " + std::to_string(graine) +
+                             "), m = " + m.decimal() + ", T = " + std::to_string(T) + ", n = " + std::to_string(n);
+    if (borne) {
+      EXPECT_EQ(*borne, exacte) << quel;
+    } else {
+      EXPECT_LT(std::fabs(ecart), 1e-8L) << quel << ": undecided";
+    }
+  }
+}
+
+// On 10^20 − 1 distinct terms from 1, whose sum is 46.628917524782...: two
+// targets 10^-8 apart around it, and at once.
+TEST(SommeMaximale, EncadreeAuDelaDesMots) {
+  const Entier n = Entier::depuis_chiffres("99999999999999999999"), Q = Entier::depuis_chiffres("100000000");
+  SommeMaximale somme(Entier(1), 1, Q, n);
+  EXPECT_EQ(somme.encadrer(Entier(4662891752), Q, n), std::strong_ordering::less);
+  EXPECT_EQ(somme.encadrer(Entier(4662891753), Q, n), std::strong_ordering::greater);
+  // Odd terms from 1: H(2n) − H(n)/2, about ln(n)/2 + ln 2 + γ/2 = 24.0076.
+  SommeMaximale impairs(Entier(1), 2, Entier(100), n);
+  EXPECT_EQ(impairs.encadrer(Entier(2400), Entier(100), n), std::strong_ordering::less);
+  EXPECT_EQ(impairs.encadrer(Entier(2401), Entier(100), n), std::strong_ordering::greater);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "affichage/pagination.hpp"
 #include "calcul/calcul.hpp"
@@ -44,10 +45,12 @@ bool au_dela_du_maximum(const Donnees& d, const Entier& n) {
 // instead of building and checking each one, which for a large P/Q would
 // never end in practice. It goes no further than the first order where the
 // loop would stop anyway, so that the output stays that of the plain loop:
-// past maxn, past the maximum, too large for memory.
+// past maxn, past the maximum; and it adds terms only up to the orders that
+// fit in memory, beyond which the largest sum of the last order the loop
+// would reach, bounded, says whether every order before it is below.
 void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& somme, const Entier& ordre_max) {
-  Entier fin = ordre_max + 1;
-  if (d.maxn != 0 && d.maxn < fin) fin = d.maxn + 1;
+  Entier fin;  // 0 when only an expansion ends the loop
+  if (d.maxn != 0) fin = d.maxn + 1;
   if (d.M != 0) {
     // The maximum test fires from the order whose last term m + (n − 1)T
     // passes M on, au_dela_du_maximum from the order past P·M/Q.
@@ -60,10 +63,47 @@ void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& s
       dernier += 2;
       if (dernier < premier) premier = dernier;
     }
-    if (premier < fin) fin = premier;
+    if (fin == 0 || premier < fin) fin = premier;
   }
-  if (n >= fin) return;
-  fmpz_set_ui(n.get(), somme.premier_ordre_atteignant(d.P, d.Q, *n.en_taille(), *fin.en_taille()));
+  const auto tous_en_dessous = [&](const Entier& jusqu_a) {
+    return somme.encadrer(d.P, d.Q, jusqu_a) == std::strong_ordering::greater;
+  };
+  Entier fin_en_memoire = ordre_max + 1;
+  if (fin != 0 && fin < fin_en_memoire) fin_en_memoire = fin;
+  if (n < fin_en_memoire) {
+    if (tous_en_dessous(fin_en_memoire - 1))
+      n = fin_en_memoire;
+    else
+      fmpz_set_ui(n.get(), somme.premier_ordre_atteignant(d.P, d.Q, *n.en_taille(), *fin_en_memoire.en_taille()));
+  }
+  if (n > ordre_max && fin != 0 && n < fin && tous_en_dessous(fin - 1)) n = fin;
+}
+
+// An order whose arrays would not fit: the checks that need none may still
+// rule it out, with their messages. False when it would have to be
+// searched, or when they cannot tell what it would write: the exact case
+// writes its n terms, and the bounds of a large order's sum may not decide.
+// In smallest-order mode, an order only below P/Q leaves larger orders to
+// search beyond memory (sauter_les_ordres_trop_petits has ruled out the
+// case where all up to the loop's end are below).
+bool exclu_sans_tableaux(Calcul& k, std::optional<std::strong_ordering> cible) {
+  const Donnees& d = k.d;
+  const Recherche& r = k.r;
+  const bool donne = r.n2 != 0;
+  const bool maximum = d.M != 0 && dernier_terme(d, r.n) > d.M;
+  const bool parite = regle_impaire(d, r.n);
+  // n terms of at least 1/M each pass P/Q: the search would find nothing,
+  // and with the maximum test silent the largest sum is above P/Q.
+  const bool trop_de_termes = !maximum && au_dela_du_maximum(d, r.n);
+  if (trop_de_termes) cible = std::strong_ordering::less;
+  if (!cible) {
+    if (donne || !(maximum || parite)) return false;
+    cible = std::strong_ordering::greater;  // unsaid in this mode
+  }
+  if (*cible == 0 && !maximum) return false;
+  if (!maximum && !parite && !trop_de_termes && (*cible < 0 || !donne)) return false;
+  verifier_ordre(k, *cible);
+  return true;
 }
 
 // The largest order whose per-order arrays (n + 2 entries each) fit in the
@@ -161,16 +201,24 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
     else if (au_dela_du_maximum(d, r.n))
       break;
     const auto taille = r.n.en_taille();
-    if (!taille || *taille > ordre_max) ordre_trop_grand(k);
+    const bool en_memoire = taille && *taille <= ordre_max;
+    // The largest sum of a large order is bounded first: adding all its
+    // terms would cost more than the rest of the order when it is ruled out.
+    std::optional<std::strong_ordering> cible = somme.encadrer(d.P, d.Q, r.n);
+    if (!cible && en_memoire) cible = somme.comparer(d.P, d.Q, *taille);
+    if (!en_memoire) {
+      if (!exclu_sans_tableaux(k, cible)) ordre_trop_grand(k);
+      if (r.stop1 == 0) r.n += 1;
+      continue;
+    }
     r.nn = *taille;
-    const auto cible = somme.comparer(d.P, d.Q, r.nn);
     // An order whose largest sum is below P/Q is only ruled out: it needs
     // no arrays, which for a large order would take longer than the rest.
-    const bool tableaux = cible <= 0;
+    const bool tableaux = *cible <= 0;
     if (tableaux && !construire_tableaux(r)) ordre_trop_grand(k);
     r.z = d.Parite != 0 ? 2 : 1;
     r.i = 1;
-    if (!dans_l_ordre) verifier_ordre(k, cible);
+    if (!dans_l_ordre) verifier_ordre(k, *cible);
     dans_l_ordre = false;
     if (tableaux) {
       bornes_niveau1(k);

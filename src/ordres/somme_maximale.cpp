@@ -32,6 +32,58 @@ void scinder(Entier& num, Entier& den, const Entier& m, unsigned T, std::size_t 
   den *= den2;
 }
 
+// The terms added one by one before the rest of a large order is bounded.
+constexpr std::size_t premiers_termes = std::size_t{1} << 16;
+
+// 2·atanh(u/v), 0 <= u/v <= 1/3, in units of 2^-p: bas <= value·2^p <= haut.
+// The series 2·(y + y^3/3 + y^5/5 + ...), each power and term rounded down
+// for bas and up for haut; once a power is at most one unit, the terms left
+// (each at most a ninth of the one before) sum to less than two.
+void deux_atanh(const Entier& u, const Entier& v, flint_bitcnt_t p, Entier& bas, Entier& haut) {
+  Entier y_bas, y_haut, y2_bas, y2_haut, t;
+  fmpz_mul_2exp(t.get(), u.get(), p);
+  fmpz_fdiv_q(y_bas.get(), t.get(), v.get());
+  fmpz_cdiv_q(y_haut.get(), t.get(), v.get());
+  fmpz_mul(t.get(), y_bas.get(), y_bas.get());
+  fmpz_fdiv_q_2exp(y2_bas.get(), t.get(), p);
+  fmpz_mul(t.get(), y_haut.get(), y_haut.get());
+  fmpz_cdiv_q_2exp(y2_haut.get(), t.get(), p);
+  bas = 0;
+  haut = 0;
+  for (ulong impair = 1;; impair += 2) {
+    fmpz_fdiv_q_ui(t.get(), y_bas.get(), impair);
+    bas += t;
+    fmpz_cdiv_q_ui(t.get(), y_haut.get(), impair);
+    haut += t;
+    if (y_haut <= 1) break;
+    fmpz_mul(t.get(), y_bas.get(), y2_bas.get());
+    fmpz_fdiv_q_2exp(y_bas.get(), t.get(), p);
+    fmpz_mul(t.get(), y_haut.get(), y2_haut.get());
+    fmpz_cdiv_q_2exp(y_haut.get(), t.get(), p);
+  }
+  haut += 2;
+  fmpz_mul_2exp(bas.get(), bas.get(), 1);
+  fmpz_mul_2exp(haut.get(), haut.get(), 1);
+}
+
+// ln(X/Y), X >= Y > 0, in units of 2^-p: e·ln 2 + ln(a), X/Y = 2^e·a with
+// 1 <= a < 2, and ln(a) = 2·atanh((a − 1)/(a + 1)), ln 2 = 2·atanh(1/3).
+void logarithme(const Entier& X, const Entier& Y, flint_bitcnt_t p, Entier& bas, Entier& haut) {
+  ulong e = fmpz_bits(X.get()) - fmpz_bits(Y.get());
+  Entier Z;
+  fmpz_mul_2exp(Z.get(), Y.get(), e);
+  if (X < Z) {
+    --e;
+    fmpz_fdiv_q_2exp(Z.get(), Z.get(), 1);
+  }
+  deux_atanh(X - Z, X + Z, p, bas, haut);
+  if (e == 0) return;
+  Entier l2_bas, l2_haut;
+  deux_atanh(Entier(1), Entier(3), p, l2_bas, l2_haut);
+  fmpz_addmul_ui(bas.get(), l2_bas.get(), e);
+  fmpz_addmul_ui(haut.get(), l2_haut.get(), e);
+}
+
 }  // namespace
 
 SommeMaximale::SommeMaximale(const Entier& m, unsigned T, const Entier& Q, const Entier& termes_au_plus)
@@ -142,6 +194,54 @@ std::size_t SommeMaximale::premier_ordre_atteignant(const Entier& P, const Entie
   while (termes_ < fin && mpn_cmp(haut_.data(), seuil.data(), static_cast<mp_size_t>(seuil.size())) < 0)
     ajouter_terme();
   return termes_;
+}
+
+std::optional<std::strong_ordering> SommeMaximale::encadrer(const Entier& P, const Entier& Q, const Entier& n) {
+  if (T_ == 0) {  // n/m, exactly
+    fmpz_mul(t_.get(), Q.get(), n.get());
+    return P * m_ <=> t_;
+  }
+  if (n <= static_cast<slong>(std::max(termes_, premiers_termes))) return comparer(P, Q, *n.en_taille());
+  // The first K terms as comparer adds them, within n/B^w, then the others:
+  // 1/(m + jT) is convex in j, so by the trapezoids and by the midpoints
+  //   ∫[K, n−1] + (f(K) + f(n−1))/2  <=  Σ[K <= j < n] f(j)  <=  ∫[K−½, n−½],
+  // with ∫[a, b] f = ln((m + bT)/(m + aT))/T.
+  etendre(std::max(termes_, premiers_termes));
+  const flint_bitcnt_t p = (w_ + 1) * FLINT_BITS;
+  Entier K, T, m2, bas, haut, l_bas, l_haut, a, b, t;
+  fmpz_set_ui(K.get(), termes_);
+  fmpz_set_ui(T.get(), T_);
+  // The sums of the first terms, from units of B^-w to units of 2^-p.
+  fmpz_set_ui_array(t.get(), bas_.data(), static_cast<slong>(w_ + 2));
+  fmpz_mul_2exp(bas.get(), t.get(), FLINT_BITS);
+  fmpz_set_ui_array(t.get(), haut_.data(), static_cast<slong>(w_ + 2));
+  fmpz_mul_2exp(haut.get(), t.get(), FLINT_BITS);
+  // Above: ln((2m + (2n − 1)T)/(2m + (2K − 1)T))/T, rounded up.
+  fmpz_mul_2exp(m2.get(), m_.get(), 1);
+  a = m2 + T * (n + n - 1);
+  b = m2 + T * (K + K - 1);
+  logarithme(a, b, p, l_bas, l_haut);
+  fmpz_cdiv_q_ui(t.get(), l_haut.get(), T_);
+  haut += t;
+  // Below: ln((m + (n − 1)T)/(m + KT))/T, and the half terms, rounded down.
+  a = m_ + T * (n - 1);
+  b = m_ + T * K;
+  logarithme(a, b, p, l_bas, l_haut);
+  fmpz_fdiv_q_ui(t.get(), l_bas.get(), T_);
+  bas += t;
+  Entier un, demis, q;
+  fmpz_one_2exp(un.get(), p);
+  fmpz_fdiv_q(q.get(), un.get(), a.get());
+  demis = q;
+  fmpz_fdiv_q(q.get(), un.get(), b.get());
+  demis += q;
+  fmpz_fdiv_q_2exp(demis.get(), demis.get(), 1);
+  bas += demis;
+
+  fmpz_mul_2exp(t.get(), P.get(), p);
+  if (t < Q * bas) return std::strong_ordering::less;
+  if (t > Q * haut) return std::strong_ordering::greater;
+  return std::nullopt;
 }
 
 }  // namespace egyptiens

@@ -1,12 +1,14 @@
 // The largest sum of an order: 1/m + 1/(m+T) + ... + 1/(m+(n-1)T), compared
 // with P/Q first through a bracket in fixed point, exactly only when the
-// bracket cannot decide.
+// bracket cannot decide; for an order too large to add its terms, through
+// bounds of their sum.
 #pragma once
 
 #include <flint/fmpz.h>
 
 #include <compare>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "arithmetique/entier.hpp"
@@ -27,6 +29,11 @@ class SommeMaximale {
   // The smallest order from `debut` up whose sum is not certainly below P/Q,
   // or `fin` when every order before it is (debut <= fin).
   std::size_t premier_ordre_atteignant(const Entier& P, const Entier& Q, std::size_t debut, std::size_t fin);
+
+  // P/Q against the sum of n terms, for any n, at the cost of a few thousand
+  // terms: those beyond them bounded by integrals. Empty when the bounds
+  // cannot decide (P/Q within about T/(m + 2^16·T)^2 of the sum).
+  std::optional<std::strong_ordering> encadrer(const Entier& P, const Entier& Q, const Entier& n);
 
  private:
   // Brings the sums to n terms, from the start when they hold more.

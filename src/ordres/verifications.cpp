@@ -14,6 +14,17 @@ void verifier_calcul(Calcul& k) {
   }
 }
 
+Entier dernier_terme(const Donnees& d, const Entier& n) {
+  Entier dernier = n - 1;
+  fmpz_mul_ui(dernier.get(), dernier.get(), d.T);
+  dernier += d.m;
+  return dernier;
+}
+
+bool regle_impaire(const Donnees& d, const Entier& n) {
+  return d.Parite == 1 && (d.Q.est_pair() || d.P.est_pair() != n.est_pair());
+}
+
 void verifier_ordre(Calcul& k, std::strong_ordering cible) {
   const Donnees& d = k.d;
   Recherche& r = k.r;
@@ -27,10 +38,7 @@ void verifier_ordre(Calcul& k, std::strong_ordering cible) {
       r.raison = Raison::trop_grand;
     }
   }
-  Entier dernier = r.n - 1;
-  fmpz_mul_ui(dernier.get(), dernier.get(), d.T);
-  dernier += d.m;
-  if (d.M != 0 && dernier > d.M) {
+  if (d.M != 0 && dernier_terme(d, r.n) > d.M) {
     r.i = 0;
     if (donne) {
       out << " \n   M est trop petit.\n \n";
@@ -46,7 +54,7 @@ void verifier_ordre(Calcul& k, std::strong_ordering cible) {
     montrer(k, r.sol, DenominateursTableau(r.nn, r.x));
     r.i = 0;
   }
-  if (d.Parite == 1 && (d.Q.est_pair() || d.P.est_pair() != r.n.est_pair())) r.i = 0;
+  if (regle_impaire(d, r.n)) r.i = 0;
 }
 
 }  // namespace egyptiens

@@ -99,8 +99,9 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
       reprendre = true;
     } else if (le_sien && !e.sortie.empty()) {
       // Finished: its result again, as it was written, without a search.
+      // An order past memory may have been ruled out by its checks alone.
       const auto ordre = e.n.en_taille();
-      if (e.sol < 0 || !ordre || *ordre < 2) refuser("abîmé (contenu incohérent avec les réponses)");
+      if (e.sol < 0 || e.n < 2 || (e.sol != 0 && !ordre)) refuser("abîmé (contenu incohérent avec les réponses)");
       k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
       fini_ = Bilan{e.sol, e.sol != 0 ? *ordre : 0, e.raison};
       return Debut::fini;
