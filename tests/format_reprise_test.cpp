@@ -1,6 +1,7 @@
 // The checkpoint file's text: a state written and read back is the same
 // state, on files from a fresh start to an order half done with units of
-// every kind and texts that hold line ends, NULs and the file's own keys.
+// every kind and texts that hold line ends, NULs and the file's own keys,
+// its output in the file or beside it; files of earlier versions read.
 // Damaged files are refused in tests/reprise_test.cpp, through the binary.
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ std::string decrire(const EtatReprise& e) {
   s += e.dans_l_ordre ? " dans_l_ordre" : " debut";
   s += " passes=" + std::to_string(e.passes_ordre);
   s += " derniere=" + (e.derniere ? "[" + *e.derniere + "]" : std::string("aucune"));
-  s += " sortie=[" + e.sortie + "]";
+  s += " sortie=[" + e.sortie + "] a_cote=" + std::to_string(e.sortie_a_cote) + "," +
+       std::to_string(e.empreinte_sortie);
   for (const UniteReprise& u : e.unites) {
     s += "\n  b=" + std::to_string(u.depart.b) + " prefixe=";
     for (std::size_t j = 1; j < u.depart.b; ++j) s += u.depart.prefixe[j].decimal() + ",";
@@ -118,7 +120,16 @@ std::vector<Cas> tous_les_cas() {
   ecrite.passes = 1;
   ecrite.lignes = "12  :  3  |  4  |   \n\n13  :  \0  |   \n\0\n"s;
   milieu.unites.push_back(std::move(ecrite));
+  EtatReprise a_cote = milieu;
+  a_cote.sortie.clear();
+  a_cote.sortie_a_cote = 123456789012345;
+  a_cote.empreinte_sortie = 0x0123456789abcdefULL;
   cas.push_back({"milieu_d_ordre", std::move(milieu)});
+  cas.push_back({"sortie_a_cote", std::move(a_cote)});
+  EtatReprise fini_a_cote = reponses(true);
+  fini_a_cote.sortie_a_cote = 1;
+  fini_a_cote.empreinte_sortie = 0xfedcba9876543210ULL;
+  cas.push_back({"fini_sortie_a_cote", std::move(fini_a_cote)});
   return cas;
 }
 
@@ -135,25 +146,35 @@ TEST_P(FormatReprise, ReluCommeEcrit) {
 INSTANTIATE_TEST_SUITE_P(Table, FormatReprise, ::testing::ValuesIn(tous_les_cas()),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
-// What a text of the file's first version becomes: the line of the reason
-// it did not have left out, and its checksum made again.
-std::string en_version_1(const std::string& texte) {
+// What a text of an earlier version becomes: the lines it did not have left
+// out (version 2 kept no output beside the file, version 1 no reason
+// either), and its checksum made again.
+std::string en_version(const std::string& texte, int version) {
   std::string s = texte.substr(0, texte.rfind("controle : "));
-  s.replace(s.find("version 2\n"), 9, "version 1");
-  const std::size_t raison = s.find("\nraison : ");
-  s.erase(raison, s.find('\n', raison + 1) - raison);
+  s.replace(s.find("version 3\n"), 9, "version " + std::to_string(version));
+  const auto sans = [&s](const char* cle) {
+    const std::size_t p = s.find(cle);
+    s.erase(p, s.find('\n', p + 1) - p);
+  };
+  sans("\nsortie a cote : ");
+  if (version == 1) sans("\nraison : ");
   return sceller(s);
 }
 
-// Files of the first version, unfinished calculations that may have run for
+// Files of earlier versions, unfinished calculations that may have run for
 // days, are resumed as they were.
-TEST_P(FormatReprise, VersionUnRelue) {
+TEST_P(FormatReprise, AnciennesVersionsRelues) {
   EtatReprise e = GetParam().etat;
-  e.raison = Raison::aucune;
-  EtatReprise relu;
-  std::string pourquoi;
-  ASSERT_EQ(lire_reprise(en_version_1(ecrire_reprise(e)), relu, pourquoi), LectureReprise::bonne) << pourquoi;
-  EXPECT_EQ(decrire(relu), decrire(e));
+  e.sortie_a_cote = 0;  // no earlier version keeps the output beside the file
+  e.empreinte_sortie = 0;
+  for (const int version : {1, 2}) {
+    if (version == 1) e.raison = Raison::aucune;
+    EtatReprise relu;
+    std::string pourquoi;
+    ASSERT_EQ(lire_reprise(en_version(ecrire_reprise(e), version), relu, pourquoi), LectureReprise::bonne)
+        << "version " << version << ": " << pourquoi;
+    EXPECT_EQ(decrire(relu), decrire(e)) << "version " << version;
+  }
 }
 
 // A file whose line ends a text tool made CRLF is told as such, not as a

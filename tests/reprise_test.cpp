@@ -2,9 +2,11 @@
 // or on the command line) killed (SIGKILL) at several moments and started
 // again with the same file and the same answers writes exactly what a run
 // never interrupted writes, and its last run does less work than a whole one
-// (the passes it reports in the file); SIGTERM or Ctrl-C ends it, on every
-// CPU or on one, with status 143 or 130 and a file that resumes; a file it
-// cannot resume from is left as it is and the calculation does not run.
+// (the passes it reports in the file), its output kept beside the file once
+// long, whatever its size; SIGTERM or Ctrl-C ends it, on every CPU or on
+// one, with status 143 or 130 and a file that resumes; a file it cannot
+// resume from, or whose output beside it is not the one it counts, is left
+// as it is and the calculation does not run.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -47,6 +49,12 @@ std::uint64_t chiffre(const std::string& texte, const std::string& cle) {
   return p == std::string::npos ? 0 : std::stoull(texte.substr(p + cle.size() + 4));
 }
 
+// A checkpoint file and the output beside it.
+void retirer(const std::string& chemin) {
+  unlink(chemin.c_str());
+  unlink((chemin + ".sortie").c_str());
+}
+
 ino_t inoeud(const std::string& chemin) {
   struct stat s {};
   return stat(chemin.c_str(), &s) == 0 ? s.st_ino : 0;
@@ -83,6 +91,14 @@ bool montre_du_travail_fini(const std::string& texte) {
   return texte.find("etat : en_cours") != std::string::npos && chiffre(texte, "passes de ce lancement") > 0;
 }
 
+// The bytes of output the file counts beside it, in FICHIER.sortie ("non": 0).
+std::uint64_t sortie_a_cote(const std::string& texte) {
+  const std::string cle = "\nsortie a cote : ";
+  const std::size_t p = texte.find(cle);
+  if (p == std::string::npos || texte.compare(p + cle.size(), 3, "non") == 0) return 0;
+  return std::stoull(texte.substr(p + cle.size()));
+}
+
 // The CPU time a child has spent, from /proc/PID/stat (utime and stime, in
 // clock ticks), in milliseconds.
 long long temps_cpu_ms(pid_t pid) {
@@ -104,13 +120,15 @@ constexpr long long cpu_avant_l_arret_ms = 300;
 
 // Runs the binary with the file; when `ecritures` > 0, sends `signal` once
 // the file has been replaced that many times (each write is a new inode) by
-// a version that shows finished work: a kill on the first write could come
-// before any unit has finished, and the resume would rightly redo it all.
+// a version that shows finished work, and that counts at least
+// `sortie_au_moins` bytes of output beside it: a kill on the first write
+// could come before any unit has finished, and the resume would rightly redo
+// it all.
 // When `ecritures` < 0, sends it once the count has spent
 // cpu_avant_l_arret_ms of CPU, whether the file was written or not.
 // `arguments` follow --reprise FICHIER on the command line.
 Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal,
-                      const std::vector<std::string>& arguments = {}) {
+                      const std::vector<std::string>& arguments = {}, std::uint64_t sortie_au_moins = 0) {
   const FichierEntree entree(rep), sortie(""), erreurs("");
   int lecture = -1;
   std::vector<std::string> tous = {"--reprise", fichier};
@@ -133,7 +151,8 @@ Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ec
     const ino_t i = inoeud(fichier);
     if (i != 0 && i != vu) {
       vu = i;
-      if (montre_du_travail_fini(lire_fichier(fichier.c_str())) && ++faites == ecritures) {
+      const std::string texte = lire_fichier(fichier.c_str());
+      if (montre_du_travail_fini(texte) && sortie_a_cote(texte) >= sortie_au_moins && ++faites == ecritures) {
         l.tue = true;
         kill(pid, signal);
         break;
@@ -160,12 +179,16 @@ struct Calcul {
   const char* reponses;
   std::vector<std::string> arguments = {};  // the count asked on the command line instead
   bool lignes = false;  // the file may keep lines found ahead (not in interval mode)
+  // Killed only once the output is beside the file: the resumes go on
+  // writing there.
+  bool sortie_a_cote = false;
 };
 
 // Interval mode with a short step: units write every line, and the file
 // keeps those found ahead of the join as counts, which the resume replays
 // for the lines it shows, not as the lines themselves (up to the 32 MiB
-// waiting, which once kept the file from being written at all).
+// waiting, which once kept the file from being written at all). It writes
+// 3 MB, more than the file carries itself.
 const std::string intervalle_court = "0\n8\n1\n1\n1\n0\n3\n0\n-100\n0\n";
 
 void PrintTo(const Calcul& c, std::ostream* os) { *os << c.nom; }
@@ -197,7 +220,7 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
     const std::string f = chemin_fichier();
     EXPECT_EQ(lancer_avec(f, rep, 0, 0, arguments).sortie, reference);
     passes_entieres = chiffre(lire_fichier(f.c_str()), "passes de ce lancement");
-    unlink(f.c_str());
+    retirer(f);
   }
   ASSERT_GT(passes_entieres, 0u);
   // Writes of the file seen before each SIGKILL, one run after the other. A
@@ -208,7 +231,7 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
   for (const std::vector<int>& moments : {std::vector<int>{1}, {3, 1}, {2, 2, 2}}) {
     const std::string f = chemin_fichier();
     for (const int m : moments) {
-      un_tue |= lancer_avec(f, rep, m, SIGKILL, arguments).tue;
+      un_tue |= lancer_avec(f, rep, m, SIGKILL, arguments, GetParam().sortie_a_cote ? 1 : 0).tue;
       if (!GetParam().lignes) {
         EXPECT_EQ(lire_fichier(f.c_str()).find("\nlignes : "), std::string::npos) << "units kept with their lines";
       }
@@ -222,7 +245,7 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
     if (inacheve) {
       EXPECT_LT(chiffre(texte, "passes de ce lancement"), passes_entieres) << moments.size();
     }
-    unlink(f.c_str());
+    retirer(f);
   }
   EXPECT_TRUE(un_tue) << "every calculation ended before it could be killed";
 }
@@ -230,6 +253,8 @@ TEST_P(Reprise, TueAPlusieursMomentsPuisRepriseIdentique) {
 INSTANTIATE_TEST_SUITE_P(Table, Reprise,
                          ::testing::Values(Calcul{"comptage", reponses.c_str()},
                                            Calcul{"intervalle_court", intervalle_court.c_str()},
+                                           Calcul{"intervalle_court_sortie_a_cote", intervalle_court.c_str(), {},
+                                                  false, true},
                                            Calcul{"plus_petit_ordre", plus_petit_ordre.c_str(), {}, true},
                                            Calcul{"ligne_de_commande", "", compte_en_ligne},
                                            Calcul{"prefixe", "", compte_sous_prefixe}),
@@ -275,7 +300,7 @@ TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
   // to five times.
   Lancement l;
   for (int essai = 0; essai < 5; ++essai) {
-    unlink(f.c_str());
+    retirer(f);
     l = lancer_avec(f, "", a.avant_la_premiere_ecriture ? -1 : 1, a.signal, compte);
     if (!l.tue || l.statut != 0) break;
   }
@@ -286,7 +311,7 @@ TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
   EXPECT_TRUE(montre_du_travail_fini(lire_fichier(f.c_str()))) << lire_fichier(f.c_str());
   const Lancement fin = lancer_avec(f, "", 0, 0, compte);
   EXPECT_EQ(fin.sortie, executer("", compte).sortie);
-  unlink(f.c_str());
+  retirer(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RepriseArretee,
@@ -349,7 +374,7 @@ TEST_P(FichierRefuse, MessageEtFichierIntact) {
   EXPECT_NE(r.erreurs.find(c.message), std::string::npos) << r.erreurs;
   EXPECT_NE(r.erreurs.find("calcul non lancé"), std::string::npos) << r.erreurs;
   EXPECT_EQ(lire_fichier(f.c_str()), texte);
-  unlink(f.c_str());
+  retirer(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -370,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
             Refus{"autre_version",
                   [](const std::string& t) {
                     std::string s = t;
-                    s.replace(s.find("version 2"), 9, "version 7");
+                    s.replace(s.find("version 3"), 9, "version 7");
                     return s;
                   },
                   false, "d'une autre version"},
@@ -394,11 +419,106 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom;
     });
 
+// A file whose output beside it is not the one it counts, finished (its
+// output would be given again) or not (resumed): refused as the damaged file
+// it is, both files left as they were, nothing of the calculation written.
+struct SortieAbimee {
+  const char* nom;
+  void (*abimer)(const std::string& chemin, std::uint64_t longueur);
+  const char* message;  // what is said of FICHIER.sortie
+};
+
+void PrintTo(const SortieAbimee& a, std::ostream* os) { *os << a.nom; }
+
+struct CalculGarde {
+  const char* nom;
+  std::string reponses;
+  bool fini;  // else stopped by SIGTERM, its output beside the file
+};
+
+void PrintTo(const CalculGarde& c, std::ostream* os) { *os << c.nom; }
+
+class SortieACoteRefusee : public ::testing::TestWithParam<std::tuple<SortieAbimee, CalculGarde>> {};
+
+TEST_P(SortieACoteRefusee, FichiersIntacts) {
+  const auto& [a, c] = GetParam();
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "5", 1);
+  const std::string f = chemin_fichier(), fs = f + ".sortie";
+  if (c.fini) {
+    ASSERT_EQ(executer(c.reponses, {"--reprise", f}).statut, 0);
+  } else {
+    ASSERT_TRUE(lancer_avec(f, c.reponses, 1, SIGTERM, {}, 1).tue) << "the count ended before its output was beside the file";
+  }
+  const std::string texte = lire_fichier(f.c_str());
+  ASSERT_GT(sortie_a_cote(texte), 0u) << texte;
+  a.abimer(fs, sortie_a_cote(texte));
+  const std::string sortie = lire_fichier(fs.c_str());
+  const bool presente = access(fs.c_str(), F_OK) == 0;
+  const Resultat r = executer(c.reponses, {"--reprise", f});
+  EXPECT_EQ(r.statut, 0);
+  EXPECT_TRUE(r.sortie.ends_with("K ? :  \n \n    [1] : Nouveau calcul / [0] : Fin   ? : ")) << r.sortie.substr(0, 2000);
+  EXPECT_NE(r.erreurs.find("abîmé (la sortie gardée dans " + fs + " " + a.message), std::string::npos) << r.erreurs;
+  EXPECT_NE(r.erreurs.find("calcul non lancé"), std::string::npos) << r.erreurs;
+  EXPECT_EQ(lire_fichier(f.c_str()), texte);
+  EXPECT_EQ(access(fs.c_str(), F_OK) == 0, presente);
+  EXPECT_TRUE(lire_fichier(fs.c_str()) == sortie);
+  retirer(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortieACoteRefusee,
+    ::testing::Combine(
+        ::testing::Values(SortieAbimee{"absente", [](const std::string& s, std::uint64_t) { unlink(s.c_str()); },
+                                       "manque"},
+                          SortieAbimee{"tronquee",
+                                       [](const std::string& s, std::uint64_t longueur) {
+                                         ASSERT_EQ(truncate(s.c_str(), static_cast<off_t>(longueur / 2)), 0);
+                                       },
+                                       "est plus courte que les "},
+                          SortieAbimee{"octet_change",
+                                       [](const std::string& s, std::uint64_t longueur) {
+                                         FILE* o = std::fopen(s.c_str(), "r+b");
+                                         ASSERT_NE(o, nullptr);
+                                         std::fseek(o, static_cast<long>(longueur / 2), SEEK_SET);
+                                         const int c = std::fgetc(o);
+                                         std::fseek(o, static_cast<long>(longueur / 2), SEEK_SET);
+                                         std::fputc(c == '7' ? '8' : '7', o);
+                                         std::fclose(o);
+                                       },
+                                       "a changé"}),
+        ::testing::Values(CalculGarde{"fini", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", true},
+                          CalculGarde{"inacheve", intervalle_court, false})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom;
+    });
+
+// Past 64 MiB of output, where the file once stopped being kept (it held the
+// output, and each write copied it whole): written every period to the end,
+// killed there and resumed byte for byte. 3/4 in 7 terms, every 20th line
+// shown: 78 MB.
+TEST(RepriseDeLongueSortie, TenueAuDelaDe64Mio) {
+  setenv("EGYPTIENS_REPRISE_PERIODE_MS", "50", 1);
+  const std::string rep = "0\n7\n3\n4\n1\n0\n0\n0\n-20\n0\n";
+  const std::string reference = executer(rep).sortie;
+  constexpr std::uint64_t seuil = std::uint64_t{64} << 20;
+  ASSERT_GT(reference.size(), seuil + (std::size_t{4} << 20));
+  const std::string f = chemin_fichier();
+  const Lancement l = lancer_avec(f, rep, 1, SIGKILL, {}, seuil + 1);
+  ASSERT_TRUE(l.tue) << "no write past 64 MiB of output";
+  const Lancement fin = lancer_avec(f, rep, 0, 0);
+  EXPECT_EQ(fin.statut, 0);
+  EXPECT_EQ(fin.sortie.size(), reference.size());
+  EXPECT_TRUE(fin.sortie == reference);
+  EXPECT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
+  retirer(f);
+}
+
 // A file that holds a finished calculation is never lost. With the same
 // answers it gives its result again as it was written, without a search and
 // without being rewritten (its inode stays); with other answers it is first
-// copied beside itself as FICHIER.fini, byte for byte, then replaced. Its
-// order is that of the expansions found.
+// copied beside itself as FICHIER.fini, byte for byte, with the output it
+// keeps beside it as FICHIER.fini.sortie, then replaced. Its order is that
+// of the expansions found.
 struct Fini {
   const char* nom;
   std::string reponses, autres;  // on standard input
@@ -408,6 +528,7 @@ struct Fini {
   // questions' answers come from the input): the same answers copy it
   // aside too, and it is done again.
   bool redit = true;
+  bool sortie_a_cote = false;  // what it wrote is beside the file, too long to be in it
 };
 
 void PrintTo(const Fini& f, std::ostream* os) { *os << f.nom; }
@@ -425,6 +546,13 @@ TEST_P(RepriseFinie, GardeeRedonneeOuMiseDeCote) {
   ASSERT_NE(texte.find("etat : fini"), std::string::npos);
   EXPECT_NE(texte.find(std::string("\nordre : ") + c.ordre + "\n"), std::string::npos) << texte;
   const ino_t avant = inoeud(f);
+  const std::string sortie = lire_fichier((f + ".sortie").c_str());
+  if (c.sortie_a_cote) {
+    ASSERT_GT(sortie_a_cote(texte), 0u) << texte;
+    EXPECT_EQ(sortie.size(), sortie_a_cote(texte));
+  } else {
+    EXPECT_EQ(sortie_a_cote(texte), 0u) << texte;
+  }
 
   const std::string& rep = memes_reponses ? c.reponses : c.autres;
   std::vector<std::string> second = {"--reprise", f};
@@ -439,18 +567,27 @@ TEST_P(RepriseFinie, GardeeRedonneeOuMiseDeCote) {
     EXPECT_EQ(r.erreurs, seul.erreurs);
     EXPECT_EQ(inoeud(f), avant);
     EXPECT_EQ(lire_fichier(f.c_str()), texte);
+    EXPECT_TRUE(lire_fichier((f + ".sortie").c_str()) == sortie);
     EXPECT_EQ(inoeud(a_cote), 0u);
   } else {
     const std::string lequel =
         memes_reponses ? "ce calcul fini, sans tout ce qu'il a écrit" : "un calcul fini d'autres réponses";
+    const std::string et_sa_sortie = c.sortie_a_cote ? " (et sa sortie dans " + a_cote + ".sortie)" : "";
     EXPECT_EQ(r.erreurs, "egyptiens : fichier de reprise " + f + " : il tenait " + lequel + ", gardé dans " +
-                             a_cote + "\n" + seul.erreurs);
+                             a_cote + et_sa_sortie + "\n" + seul.erreurs);
     EXPECT_EQ(lire_fichier(a_cote.c_str()), texte);
-    EXPECT_NE(inoeud(f), avant);  // written again, by the new calculation
+    EXPECT_TRUE(lire_fichier((a_cote + ".sortie").c_str()) == sortie);
+    // Written again, by the new calculation. One that counted on its output
+    // beside it was removed first, and its inode may come back.
+    if (c.sortie_a_cote) {
+      EXPECT_NE(lire_fichier(f.c_str()), texte);
+    } else {
+      EXPECT_NE(inoeud(f), avant);
+    }
     EXPECT_NE(lire_fichier(f.c_str()).find("etat : fini"), std::string::npos);
   }
-  unlink(f.c_str());
-  unlink(a_cote.c_str());
+  retirer(f);
+  retirer(a_cote);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -460,6 +597,9 @@ INSTANTIATE_TEST_SUITE_P(
             Fini{"dialogue_compte", "0\n6\n1\n1\n1\n0\n0\n0\n-1048576\n0\n", "0\n5\n2\n3\n2\n0\n0\n0\n-1048576\n0\n",
                  {}, {}, "6"},
             Fini{"dialogue_liste", "0\n4\n1\n2\n2\n0\n0\n0\n0\n0\n", "0\n4\n1\n3\n2\n0\n0\n0\n0\n0\n", {}, {}, "4"},
+            // 294 314 lines, 13 MB.
+            Fini{"dialogue_longue_liste", "0\n7\n1\n1\n1\n0\n0\n0\n0\n0\n", "0\n7\n1\n1\n1\n0\n3\n0\n0\n0\n", {},
+                 {}, "7", true, true},
             Fini{"dialogue_pages", "0\n4\n1\n2\n2\n0\n0\n0\n2\n0\n0\n", "0\n4\n1\n3\n2\n0\n0\n0\n2\n0\n0\n", {},
                  {}, "4", false},
             Fini{"dialogue_plus_petit_ordre", "0\n0\n4\n5\n1\n1\n0\n0\n0\n0\n-1048576\n0\n",
@@ -495,8 +635,8 @@ TEST(RepriseDuDialogue, LaLigneDeCommandeRefuseSonDeuxiemeCalcul) {
   EXPECT_EQ(r.sortie, "");
   EXPECT_NE(r.erreurs.find("il tient le calcul inachevé n° 2 d'un dialogue"), std::string::npos) << r.erreurs;
   EXPECT_EQ(lire_fichier(f.c_str()), texte);
-  unlink(f.c_str());
-  unlink((f + ".fini").c_str());  // the first calculation, finished
+  retirer(f);
+  retirer(f + ".fini");  // the first calculation, finished
 }
 
 }  // namespace

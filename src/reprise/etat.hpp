@@ -41,9 +41,9 @@ struct EtatReprise {
 
   unsigned long long rang = 1;  // which calculation of the dialogue
   Donnees reponses;
-  bool fini = false;  // then n is the order of the expansions found, and `sortie`
-                      // all the calculation wrote, or empty when it cannot be
-                      // written again
+  bool fini = false;  // then n is the order of the expansions found, and the
+                      // output all the calculation wrote, or nothing when it
+                      // cannot be written again
   // The search: order n, counters of the paging, and whether it stands
   // inside the order (the units below) or at its start.
   Entier n, sol, sol0, K1;
@@ -51,7 +51,11 @@ struct EtatReprise {
   bool dans_l_ordre = false;
   std::uint64_t passes_ordre = 0;  // passes of the order's work joined so far
   std::optional<std::string> derniere;  // the last expansion joined in the order
-  std::string sortie;  // every byte the calculation has written
+  // Every byte the calculation has written: `sortie`, or when `sortie_a_cote`
+  // is not 0, that many bytes at the start of the file beside this one
+  // (sortie_a_cote.hpp), whose fingerprint is `empreinte_sortie`.
+  std::string sortie;
+  std::uint64_t sortie_a_cote = 0, empreinte_sortie = 0;
   std::vector<UniteReprise> unites;
 };
 

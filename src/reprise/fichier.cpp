@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "machine/erreur_systeme.hpp"
+#include "reprise/sortie_a_cote.hpp"
 
 namespace egyptiens {
 
@@ -20,7 +22,7 @@ std::string repertoire(const std::string& chemin) {
   return barre == 0 ? "/" : chemin.substr(0, barre);
 }
 
-bool tout_ecrire(int fd, const std::string& texte) {
+bool tout_ecrire(int fd, std::string_view texte) {
   for (std::size_t fait = 0; fait < texte.size();) {
     const ssize_t n = write(fd, texte.data() + fait, texte.size() - fait);
     if (n < 0 && errno == EINTR) continue;
@@ -32,7 +34,7 @@ bool tout_ecrire(int fd, const std::string& texte) {
 
 // The whole text into a new file, forced to the disk, and the file closed;
 // false with the reason in `erreur`.
-bool ecrire_et_forcer(int fd, const std::string& texte, std::string& erreur) {
+bool ecrire_et_forcer(int fd, std::string_view texte, std::string& erreur) {
   const bool ecrit = tout_ecrire(fd, texte) && fsync(fd) == 0;
   const int errno_ecriture = errno;
   if (close(fd) == 0 && ecrit) return true;
@@ -47,6 +49,34 @@ void forcer_le_repertoire(const std::string& chemin) {
     fsync(dir);
     close(dir);
   }
+}
+
+// A new file, never one that exists (nor through a link).
+int creer(const std::string& chemin) {
+  return open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+}
+
+// The first `longueur` bytes of the output beside a checkpoint into the new
+// file `fd`, forced to the disk; `fd` is closed.
+bool copier_la_sortie(const std::string& source, std::uint64_t longueur, int fd, std::string& erreur) {
+  bool ecrit = true;
+  int errno_ecriture = 0;
+  std::string pourquoi;
+  const bool lu = lire_la_sortie(
+      source, longueur,
+      [&](std::string_view morceau) {
+        if (ecrit && !tout_ecrire(fd, morceau)) {
+          ecrit = false;
+          errno_ecriture = errno;
+        }
+      },
+      pourquoi);
+  if (!lu || !ecrit) {
+    close(fd);
+    erreur = !lu ? "la sortie gardée dans " + source + " " + pourquoi : erreur_systeme(errno_ecriture);
+    return false;
+  }
+  return ecrire_et_forcer(fd, {}, erreur);
 }
 
 }  // namespace
@@ -114,12 +144,12 @@ bool remplacer(const std::string& chemin, const std::string& texte, std::string&
   return true;
 }
 
-bool copier_a_cote(const std::string& chemin, const std::string& suffixe, const std::string& texte, std::string& nom,
-                   std::string& erreur) {
+bool copier_a_cote(const std::string& chemin, const std::string& suffixe, const std::string& texte,
+                   std::uint64_t sortie_a_cote, std::string& nom, std::string& erreur) {
   constexpr int essais = 1000;
   for (int j = 1; j <= essais; ++j) {
     nom = chemin + suffixe + (j == 1 ? "" : "." + std::to_string(j));
-    const int fd = open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = creer(nom);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       erreur = erreur_systeme(errno);
@@ -129,11 +159,30 @@ bool copier_a_cote(const std::string& chemin, const std::string& suffixe, const 
       unlink(nom.c_str());
       return false;
     }
+    if (sortie_a_cote != 0) {
+      // Its output beside it, beside the copy: both names free, or the next ones.
+      const std::string cible = chemin_de_la_sortie(nom);
+      const int fd_sortie = creer(cible);
+      const bool pris = fd_sortie < 0 && errno == EEXIST;
+      if (fd_sortie < 0) erreur = erreur_systeme(errno);
+      if (fd_sortie < 0 || !copier_la_sortie(chemin_de_la_sortie(chemin), sortie_a_cote, fd_sortie, erreur)) {
+        if (fd_sortie >= 0) unlink(cible.c_str());
+        unlink(nom.c_str());
+        if (pris) continue;
+        return false;
+      }
+    }
     forcer_le_repertoire(chemin);
     return true;
   }
   erreur = "les noms " + chemin + suffixe + " à " + nom + " sont tous pris";
   return false;
+}
+
+bool retirer(const std::string& chemin) {
+  if (unlink(chemin.c_str()) != 0 && errno != ENOENT) return false;
+  forcer_le_repertoire(chemin);
+  return true;
 }
 
 }  // namespace egyptiens

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace egyptiens {
@@ -21,8 +22,14 @@ bool remplacer(const std::string& chemin, const std::string& texte, std::string&
 
 // Writes `texte`, flushed to the disk, to the first of `chemin` + `suffixe`,
 // then + ".2", ".3", ... that does not exist (never another file), whose
-// name goes to `nom`. False with the reason in `erreur`.
-bool copier_a_cote(const std::string& chemin, const std::string& suffixe, const std::string& texte, std::string& nom,
-                   std::string& erreur);
+// name goes to `nom`; with `sortie_a_cote` bytes of output beside `chemin`,
+// those bytes beside `nom` too, under a name just as free. False with the
+// reason in `erreur`.
+bool copier_a_cote(const std::string& chemin, const std::string& suffixe, const std::string& texte,
+                   std::uint64_t sortie_a_cote, std::string& nom, std::string& erreur);
+
+// Removes the file at `chemin`, the removal forced to the disk; false when
+// the file is still there.
+bool retirer(const std::string& chemin);
 
 }  // namespace egyptiens

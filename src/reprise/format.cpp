@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reprise/empreinte.hpp"
 #include "reprise/estimation.hpp"
 
 namespace egyptiens {
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::string_view entete = "egyptiens : fichier de reprise, version ";
 constexpr std::string_view cle_controle = "controle : ";
-
-std::uint64_t fnv1a(std::string_view s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
-  return h;
-}
 
 void entier(std::string& s, const Entier& v) {
   s += ' ';
@@ -42,6 +37,20 @@ void bloc(std::string& s, std::string_view cle, std::string_view texte) {
   s += '\n';
 }
 
+
+// Digits as the writer makes them: no sign, no leading zero.
+bool decimal(std::string_view m, std::uint64_t& v) {
+  const auto r = std::from_chars(m.data(), m.data() + m.size(), v);
+  return r.ec == std::errc() && r.ptr == m.data() + m.size() && (m.size() == 1 || m[0] != '0');
+}
+
+// Exactly 16 lower-case hexadecimal digits, as the writer makes them.
+bool hexadecimal(std::string_view m, std::uint64_t& v) {
+  if (m.size() != 16) return false;
+  for (const char c : m)
+    if ((c < '0' || c > '9') && (c < 'a' || c > 'f')) return false;
+  return std::from_chars(m.data(), m.data() + m.size(), v, 16).ec == std::errc();
+}
 
 // Reads the text back; every failure is a damaged file.
 class Lecteur {
@@ -70,9 +79,7 @@ class Lecteur {
   }
   bool lire(std::uint64_t& v) {
     std::string_view m;
-    if (!mot(m)) return false;
-    const auto r = std::from_chars(m.data(), m.data() + m.size(), v);
-    return r.ec == std::errc() && r.ptr == m.data() + m.size() && (m.size() == 1 || m[0] != '0');
+    return mot(m) && decimal(m, v);
   }
   bool lire(unsigned& v) {
     std::uint64_t w = 0;
@@ -146,6 +153,16 @@ bool lire_corps(Lecteur& l, EtatReprise& e, int version) {
     return false;
   }
   if (!l.bloc("sortie", e.sortie)) return false;
+  if (version >= 3) {
+    // "non", or the length and fingerprint of the output beside the file,
+    // which is then not in it.
+    std::string_view empreinte;
+    if (!l.ligne("sortie a cote") || !l.mot(m)) return false;
+    if (m != "non" && (!decimal(m, e.sortie_a_cote) || e.sortie_a_cote == 0 || !e.sortie.empty() ||
+                       !l.mot(empreinte) || !hexadecimal(empreinte, e.empreinte_sortie)))
+      return false;
+    if (!l.fin_de_ligne()) return false;
+  }
   std::uint64_t unites = 0;
   if (!l.ligne("unites") || !l.lire(unites) || !l.fin_de_ligne()) return false;
   for (std::uint64_t j = 0; j < unites; ++j) {
@@ -215,6 +232,15 @@ std::string ecrire_reprise(const EtatReprise& e) {
   s += e.derniere ? "\nderniere : oui\n" : "\nderniere : non\n";
   if (e.derniere) bloc(s, "texte", *e.derniere);
   bloc(s, "sortie", e.sortie);
+  s += "sortie a cote : ";
+  if (e.sortie_a_cote == 0) {
+    s += "non\n";
+  } else {
+    char t[64];
+    std::snprintf(t, sizeof t, "%llu %016llx\n", static_cast<unsigned long long>(e.sortie_a_cote),
+                  static_cast<unsigned long long>(e.empreinte_sortie));
+    s += t;
+  }
   s += "unites :";
   nombre(s, e.unites.size());
   s += '\n';
@@ -240,7 +266,7 @@ std::string ecrire_reprise(const EtatReprise& e) {
 
 std::string sceller(std::string s) {
   char controle[32];
-  std::snprintf(controle, sizeof controle, "%016llx\n", static_cast<unsigned long long>(fnv1a(s)));
+  std::snprintf(controle, sizeof controle, "%016llx\n", static_cast<unsigned long long>(empreinte(s)));
   s.append(cle_controle);
   s += controle;
   return s;
@@ -261,7 +287,7 @@ LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string&
     return LectureReprise::abimee;
   }
   int numero = 0;
-  if (version == "1" || version == std::to_string(version_reprise)) {
+  if (version == "1" || version == "2" || version == std::to_string(version_reprise)) {
     numero = version[0] - '0';
   } else {
     pourquoi = "version " + std::string(version.substr(0, 20)) + " du fichier, " +
@@ -275,7 +301,7 @@ LectureReprise lire_reprise(std::string_view texte, EtatReprise& e, std::string&
   const std::string_view chiffres = texte.substr(debut_controle + cle_controle.size());
   const auto r = std::from_chars(chiffres.data(), chiffres.data() + 16, controle, 16);
   if (texte.size() < taille_controle || texte.substr(debut_controle, cle_controle.size()) != cle_controle ||
-      r.ptr != chiffres.data() + 16 || chiffres[16] != '\n' || fnv1a(texte.substr(0, debut_controle)) != controle) {
+      r.ptr != chiffres.data() + 16 || chiffres[16] != '\n' || empreinte(texte.substr(0, debut_controle)) != controle) {
     pourquoi = "contenu tronqué ou modifié";
     return LectureReprise::abimee;
   }

@@ -10,8 +10,9 @@
 
 namespace egyptiens {
 
-// Version 2 adds the pre-check's reason; version 1 files are still read.
-constexpr int version_reprise = 2;
+// Version 2 adds the pre-check's reason, version 3 the output kept beside
+// the file; files of versions 1 and 2 are still read.
+constexpr int version_reprise = 3;
 
 std::string ecrire_reprise(const EtatReprise& e);
 // Closes the text of a file by its checksum line.

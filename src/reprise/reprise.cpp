@@ -1,18 +1,27 @@
 #include "reprise/reprise.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "arithmetique/rationnel.hpp"
+#include "machine/erreur_systeme.hpp"
 #include "machine/horloge.hpp"
 #include "reprise/fichier.hpp"
 #include "reprise/format.hpp"
+#include "reprise/sortie_a_cote.hpp"
 #include "reprise/terminaison.hpp"
 
 namespace egyptiens {
 
 namespace {
 
-// Past these, the file is not read, or no longer kept up to date.
+// Past this, the file is not read.
 constexpr std::size_t plus_grand_fichier = std::size_t{1} << 30;
-constexpr std::size_t plus_grande_sortie = std::size_t{1} << 26;
+// A whole listing (K = 0) is kept to be written again past its end only up
+// to this: the file is no longer kept up to date after its first line, and
+// beyond that the copy would only double its size on the disk.
+constexpr std::uint64_t plus_grande_liste = std::uint64_t{1} << 26;
 
 bool memes_reponses(const Donnees& a, const Donnees& b) {
   return a.P == b.P && a.Q == b.Q && a.n == b.n && a.T == b.T && a.Parite == b.Parite && a.m == b.m &&
@@ -52,7 +61,11 @@ bool coherent(EtatReprise& e, const Donnees& d) {
 }  // namespace
 
 Reprise::Reprise(std::string chemin, std::ostream& erreurs, long long periode_ms, bool un_seul_calcul)
-    : chemin_(std::move(chemin)), erreurs_(erreurs), periode_ms_(periode_ms), un_seul_calcul_(un_seul_calcul) {}
+    : chemin_(std::move(chemin)),
+      chemin_sortie_(chemin_de_la_sortie(chemin_)),
+      erreurs_(erreurs),
+      periode_ms_(periode_ms),
+      un_seul_calcul_(un_seul_calcul) {}
 
 void Reprise::refuser(const std::string& pourquoi) {
   throw Incalculable{Limite::fichier, "fichier de reprise " + chemin_ + " : " + pourquoi +
@@ -67,7 +80,6 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   unites_repris_.clear();
   derniere_.reset();
   passes_ordre_ = 0;
-  sortie_.clear();
   arret_ms_ = -1;
   arret_ecrit_ = false;
   std::string texte, erreur;
@@ -91,23 +103,41 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
     // again as it did, and leaves the file alone. The command line has but
     // one calculation, and a dialogue's later one is not its own.
     if (e.rang > rang_ && !un_seul_calcul_) return Debut::nouveau;
+    // The output it keeps beside it must be the one it records.
+    std::string pourquoi_sortie;
+    if (e.sortie_a_cote != 0 &&
+        !verifier_la_sortie(chemin_sortie_, e.sortie_a_cote, e.empreinte_sortie, pourquoi_sortie))
+      refuser("abîmé (la sortie gardée dans " + chemin_sortie_ + " " + pourquoi_sortie + ")");
     if (!e.fini) {
       if (!le_sien)
         refuser(e.rang != rang_ ? "il tient le calcul inachevé n° " + std::to_string(e.rang) + " d'un dialogue"
                                 : std::string("il tient un calcul inachevé d'autres réponses"));
       if (!coherent(e, k.d)) refuser("abîmé (contenu incohérent avec les réponses)");
       reprendre = true;
-    } else if (le_sien && !e.sortie.empty()) {
+    } else if (le_sien && (!e.sortie.empty() || e.sortie_a_cote != 0)) {
       // Finished: its result again, as it was written, without a search.
       // An order past memory may have been ruled out by its checks alone.
       const auto ordre = e.n.en_taille();
       if (e.sol < 0 || e.n < 2 || (e.sol != 0 && !ordre)) refuser("abîmé (contenu incohérent avec les réponses)");
-      k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
+      std::string pourquoi_redit;
+      if (!redire(e, k.console.sortie, pourquoi_redit)) refuser(pourquoi_redit);
       fini_ = Bilan{e.sol, e.sol != 0 ? *ordre : 0, e.raison};
       return Debut::fini;
     } else {
-      garder_a_cote(texte, le_sien);
+      garder_a_cote(texte, le_sien, e.sortie_a_cote);
+      e = EtatReprise{};
     }
+  }
+  // Its output beside the file goes on after what the file records of it,
+  // once written again.
+  int fd_sortie = -1;
+  if (reprendre && e.sortie_a_cote != 0) {
+    fd_sortie = rouvrir_la_sortie(chemin_sortie_, e.sortie_a_cote, erreur);
+    if (fd_sortie < 0) refuser("la sortie gardée dans " + chemin_sortie_ + " ne peut être rouverte (" + erreur + ")");
+  }
+  if (reprendre && !redire(e, k.console.sortie, erreur)) {
+    if (fd_sortie >= 0) close(fd_sortie);
+    refuser(erreur);
   }
   garder_ = true;
   calcul_ = &k;
@@ -115,12 +145,13 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   dernier_ms_ = horloge_ms();
   unites_ = 0;
   passes_ = 0;
-  copie_ = std::make_unique<CopieSortie>(k.console.sortie, sortie_, plus_grande_sortie);
+  copie_ = std::make_unique<CopieSortie>(k.console.sortie, chemin_sortie_, e, fd_sortie, erreurs_,
+                                         "egyptiens : fichier de reprise " + chemin_ + " : ",
+                                         K_ == 0 ? plus_grande_liste : UINT64_MAX);
   // Only the counting and interval modes never ask a question during the
   // search, where a caught SIGTERM would wait for the answer.
   if (K_ < -1) guetter_sigterm();
   if (!reprendre) return Debut::nouveau;
-  k.console.sortie.write(e.sortie.data(), static_cast<std::streamsize>(e.sortie.size()));
   k.r.n = e.n;
   k.r.sol = e.sol;
   k.r.sol0 = e.sol0;
@@ -133,17 +164,34 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
   return Debut::reprise;
 }
 
+bool Reprise::redire(const EtatReprise& e, std::ostream& sortie, std::string& pourquoi) {
+  const auto ecrire = [&sortie](std::string_view s) { sortie.write(s.data(), static_cast<std::streamsize>(s.size())); };
+  if (e.sortie_a_cote == 0) {
+    ecrire(e.sortie);
+    return true;
+  }
+  if (lire_la_sortie(chemin_sortie_, e.sortie_a_cote, ecrire, pourquoi)) return true;
+  pourquoi = "la sortie gardée dans " + chemin_sortie_ + " " + pourquoi;
+  return false;
+}
+
 // A finished calculation the next one would replace: copied first beside the
-// file under the first free name of FICHIER.fini, FICHIER.fini.2, ..., so
-// that no finished result is lost. Refused when it cannot be.
-void Reprise::garder_a_cote(const std::string& texte, bool le_sien) {
+// file under the first free name of FICHIER.fini, FICHIER.fini.2, ..., with
+// its output beside the copy, so that no finished result is lost. Refused
+// when it cannot be. A file that counts on its output beside it is then
+// removed with it: the new calculation writes its own there from the start,
+// and the file must not outlive what it counts on.
+void Reprise::garder_a_cote(const std::string& texte, bool le_sien, std::uint64_t sortie_a_cote) {
   // The same calculation, when the file could not keep all it wrote: done again.
   const std::string lequel = le_sien ? "ce calcul fini, sans tout ce qu'il a écrit" : "un calcul fini d'autres réponses";
   std::string nom, erreur;
-  if (!copier_a_cote(chemin_, ".fini", texte, nom, erreur))
+  if (!copier_a_cote(chemin_, ".fini", texte, sortie_a_cote, nom, erreur))
     refuser("il tient " + lequel + ", qui n'a pu être gardé à côté (" + erreur + ")");
+  if (sortie_a_cote != 0 && !(retirer(chemin_) && retirer(chemin_sortie_)))
+    refuser("il tient " + lequel + ", gardé dans " + nom + " mais qui n'a pu être retiré (" + erreur_systeme(errno) +
+            ")");
   erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : il tenait " << lequel << ", gardé dans " << nom
-           << "\n";
+           << (sortie_a_cote != 0 ? " (et sa sortie dans " + chemin_de_la_sortie(nom) + ")" : std::string()) << "\n";
   erreurs_.flush();
 }
 
@@ -153,7 +201,7 @@ std::vector<UniteReprise> Reprise::prendre_unites() {
 }
 
 bool Reprise::actif(const Calcul& k) const {
-  return garder_ && (K_ < -1 || k.r.sol == 0) && sortie_.size() <= plus_grande_sortie;
+  return garder_ && (K_ < -1 || k.r.sol == 0) && copie_->complete();
 }
 
 bool Reprise::due() const {
@@ -187,20 +235,26 @@ EtatReprise Reprise::etat(const Calcul& k) const {
   return e;
 }
 
-void Reprise::ecrire(EtatReprise& e) {
-  e.sortie = sortie_;
+bool Reprise::ecrire(EtatReprise& e) {
   std::string erreur;
-  const bool ecrit = remplacer(chemin_, ecrire_reprise(e), erreur);
+  // The output beside the file on the disk before the file that counts it;
+  // a copy no longer whole counts for nothing.
+  const bool entiere = copie_->complete();
+  bool ecrit = !entiere || copie_->forcer(erreur);
+  if (entiere) copie_->decrire(e);
+  ecrit = ecrit && remplacer(chemin_, ecrire_reprise(e), erreur);
   // The period runs from the end of a write: a write slower than the period
   // (a large file, a slow disk) would otherwise leave the join writing only.
   dernier_ms_ = horloge_ms();
   if (arret_ms_ >= 0) arret_ecrit_ = true;
-  if (!ecrit && !erreur_dite_) {
+  // A copy given up here has said why.
+  if (!ecrit && !erreur_dite_ && copie_->complete() == entiere) {
     erreurs_ << "egyptiens : fichier de reprise " << chemin_ << " : écriture impossible (" << erreur
              << ") ; le calcul continue\n";
     erreurs_.flush();
     erreur_dite_ = true;
   }
+  return ecrit;
 }
 
 void Reprise::ecrire_debut_ordre(Calcul& k) {
@@ -236,18 +290,17 @@ void Reprise::finir(Calcul& k) {
   // Written again on a rerun only when whole, and when the search asked no
   // question whose answers a rerun would not read.
   const bool a_redire = copie_->complete() && (K_ <= 0 || k.r.sol == 0);
-  copie_.reset();
+  if (!a_redire) copie_->cesser();
   if (!interrompu) {
     EtatReprise e = etat(k);
     e.fini = true;
     // The last order the loop reached, that of the expansions found if any,
     // not the next one.
     if (k.r.nn != 0) fmpz_set_ui(e.n.get(), k.r.nn);
-    if (!a_redire) sortie_.clear();
-    ecrire(e);
+    // An output the file no longer counts is no one's.
+    if (ecrire(e) && !a_redire) retirer(chemin_sortie_);
   }
   relacher();
-  sortie_.clear();
   if (sigterm_recu()) throw FinDemandee{};
 }
 

@@ -1,10 +1,11 @@
 // The checkpoint of a dialogue's calculations (--reprise FICHIER): decides at
 // the start of each calculation whether it starts afresh, resumes from the
-// file, or may not run, and keeps the file up to date while it runs. Kept
-// for the counting mode and for any search that has not yet written an
-// expansion (smallest-order mode before its order is found): there no
-// question is asked during the search and what was written is small. In the
-// other display modes the file stays as it was at the first expansion.
+// file, or may not run, and keeps the file up to date while it runs, with
+// what the calculation writes beside it once that is long (FICHIER.sortie).
+// Kept in interval mode (counts included) and for any search that has not
+// yet written an expansion (smallest-order mode before its order is found):
+// there no question is asked during the search. In the other display modes
+// the file stays as it was at the first expansion.
 #pragma once
 
 #include <atomic>
@@ -75,13 +76,16 @@ class Reprise {
 
  private:
   EtatReprise etat(const Calcul& k) const;
-  void ecrire(EtatReprise& e);
+  bool ecrire(EtatReprise& e);
   [[noreturn]] void refuser(const std::string& pourquoi);
-  void garder_a_cote(const std::string& texte, bool le_sien);
+  void garder_a_cote(const std::string& texte, bool le_sien, std::uint64_t sortie_a_cote);
+  // What the file records the calculation wrote, to `sortie` again; false
+  // with the reason when its output beside it can no longer be read.
+  bool redire(const EtatReprise& e, std::ostream& sortie, std::string& pourquoi);
 
   static constexpr long long arret_au_plus_ms = 2000;
 
-  const std::string chemin_;
+  const std::string chemin_, chemin_sortie_;  // the file, and the output beside it
   std::ostream& erreurs_;
   const long long periode_ms_;
   const bool un_seul_calcul_;
@@ -90,8 +94,7 @@ class Reprise {
   Bilan fini_;
   bool garder_ = false;  // this calculation keeps the file
   Entier K_;             // its display mode as answered
-  std::string sortie_;   // what it has written
-  std::unique_ptr<CopieSortie> copie_;
+  std::unique_ptr<CopieSortie> copie_;  // what it has written
   bool dans_l_ordre_ = false;
   std::vector<UniteReprise> unites_repris_;
   std::optional<std::string> derniere_;

@@ -97,6 +97,7 @@ constexpr std::string_view aide =
     "                     relancé avec le même fichier et les mêmes réponses, il\n"
     "                     reprend où il en était et écrit ce qu'aurait écrit un\n"
     "                     calcul jamais interrompu ; FICHIER dit aussi où il en est\n"
+    "                     (passé 1 Mio, ce qu'il a écrit est à côté, dans FICHIER.sortie)\n"
     "  --sortie FICHIER   écrit dans FICHIER (créé ou vidé) ce qui irait sur la sortie\n"
     "                     standard, et voit lui-même une écriture impossible : sous\n"
     "                     mpirun, qui relaie la sortie standard sans ses erreurs\n"
