@@ -226,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                "plan : un seul morceau, compté sans recherche (P/Q est trop grand pour cet ordre)"},
         Calcul{"estimer_trop_grand", {"--estimer", "5", "3"}, 1, "0 0\n0 0\n",
                "compte exact, sans sondage (P/Q est trop grand pour cet ordre)"},
+        Calcul{"estimer_trop_grand_hors_memoire", {"--estimer", "--type", "2", "1000000/1", "1000000000"}, 1,
+               "0 0\n0 0\n", "compte exact, sans sondage (P/Q est trop grand pour cet ordre)"},
+        Calcul{"plan_trop_grand_hors_memoire", {"--plan", "10", "--type", "2", "47", "99999999999999999999"}, 0,
+               "1.. 0\n", "plan : un seul morceau, compté sans recherche (P/Q est trop grand pour cet ordre)"},
         Calcul{"estimer_somme_maximale", {"--estimer", "--parite", "paire", "1", "2"}, 0, "1 0\n0 0\n",
                "compte exact, sans sondage"}),
     [](const auto& info) { return std::string(info.param.nom); });

@@ -79,6 +79,16 @@ void sauter_les_ordres_trop_petits(const Donnees& d, Entier& n, SommeMaximale& s
   if (n > ordre_max && fin != 0 && n < fin && tous_en_dessous(fin - 1)) n = fin;
 }
 
+// P/Q against the order's largest sum. That of a large order is bounded
+// first: adding all its terms would cost more than the rest of the order
+// when it is ruled out, and cannot be done for one past memory.
+std::optional<std::strong_ordering> comparer_a_la_somme(SommeMaximale& somme, const Donnees& d, const Entier& n,
+                                                        bool en_memoire) {
+  const auto cible = somme.encadrer(d.P, d.Q, n);
+  if (cible || !en_memoire) return cible;
+  return somme.comparer(d.P, d.Q, *n.en_taille());
+}
+
 // An order whose arrays would not fit: the checks that need none may still
 // rule it out, with their messages. False when it would have to be
 // searched, or when they cannot tell what it would write: the exact case
@@ -202,10 +212,7 @@ Bilan chercher_les_ordres(Console& c, Donnees& d, const Moteur& moteur) {
       break;
     const auto taille = r.n.en_taille();
     const bool en_memoire = taille && *taille <= ordre_max;
-    // The largest sum of a large order is bounded first: adding all its
-    // terms would cost more than the rest of the order when it is ruled out.
-    std::optional<std::strong_ordering> cible = somme.encadrer(d.P, d.Q, r.n);
-    if (!cible && en_memoire) cible = somme.comparer(d.P, d.Q, *taille);
+    const auto cible = comparer_a_la_somme(somme, d, r.n, en_memoire);
     if (!en_memoire) {
       if (!exclu_sans_tableaux(k, cible)) ordre_trop_grand(k);
       if (r.stop1 == 0) r.n += 1;
@@ -278,17 +285,21 @@ bool regle_par_les_verifications(Calcul& k, const Moteur& moteur, BilanEstime& b
   r.n2 = d.n;
   r.n = d.n;
   const auto taille = r.n.en_taille();
-  if (!taille || *taille > plus_grand_ordre_en_memoire(moteur)) ordre_trop_grand(k);
-  r.nn = *taille;
+  const bool en_memoire = taille && *taille <= plus_grand_ordre_en_memoire(moteur);
   SommeMaximale somme(d.m, d.T, d.Q, d.n);
-  const auto cible = somme.comparer(d.P, d.Q, r.nn);
-  if (cible <= 0 && !construire_tableaux(r)) ordre_trop_grand(k);
-  r.z = d.Parite != 0 ? 2 : 1;
-  r.i = 1;
-  verifier_ordre(k, cible);
-  if (r.i != 0) bornes_niveau1(k);
-  vider_tableaux(r);
-  if (r.i != 0) return false;
+  const auto cible = comparer_a_la_somme(somme, d, r.n, en_memoire);
+  if (!en_memoire) {
+    if (!exclu_sans_tableaux(k, cible)) ordre_trop_grand(k);
+  } else {
+    r.nn = *taille;
+    if (*cible <= 0 && !construire_tableaux(r)) ordre_trop_grand(k);
+    r.z = d.Parite != 0 ? 2 : 1;
+    r.i = 1;
+    verifier_ordre(k, *cible);
+    if (r.i != 0) bornes_niveau1(k);
+    vider_tableaux(r);
+    if (r.i != 0) return false;
+  }
   b.exact = true;
   b.sondage.developpements = fmpz_get_d(r.sol.get());
   b.raison = r.raison;
