@@ -103,15 +103,14 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
     // again as it did, and leaves the file alone. The command line has but
     // one calculation, and a dialogue's later one is not its own.
     if (e.rang > rang_ && !un_seul_calcul_) return Debut::nouveau;
-    // The output it keeps beside it must be the one it records.
-    std::string pourquoi_sortie;
-    if (e.sortie_a_cote != 0 &&
-        !verifier_la_sortie(chemin_sortie_, e.sortie_a_cote, e.empreinte_sortie, pourquoi_sortie))
-      refuser("abîmé (la sortie gardée dans " + chemin_sortie_ + " " + pourquoi_sortie + ")");
+    if (!e.fini && !le_sien)
+      refuser(e.rang != rang_ ? "il tient le calcul inachevé n° " + std::to_string(e.rang) + " d'un dialogue"
+                              : std::string("il tient un calcul inachevé d'autres réponses"));
+    // The output it keeps beside it must be the one it records, before it is
+    // resumed, written again or copied aside.
+    if (e.sortie_a_cote != 0 && !verifier_la_sortie(chemin_sortie_, e.sortie_a_cote, e.empreinte_sortie, pourquoi))
+      refuser("abîmé (la sortie gardée dans " + chemin_sortie_ + " " + pourquoi + ")");
     if (!e.fini) {
-      if (!le_sien)
-        refuser(e.rang != rang_ ? "il tient le calcul inachevé n° " + std::to_string(e.rang) + " d'un dialogue"
-                                : std::string("il tient un calcul inachevé d'autres réponses"));
       if (!coherent(e, k.d)) refuser("abîmé (contenu incohérent avec les réponses)");
       reprendre = true;
     } else if (le_sien && (!e.sortie.empty() || e.sortie_a_cote != 0)) {
@@ -119,8 +118,7 @@ Reprise::Debut Reprise::commencer(Calcul& k) {
       // An order past memory may have been ruled out by its checks alone.
       const auto ordre = e.n.en_taille();
       if (e.sol < 0 || e.n < 2 || (e.sol != 0 && !ordre)) refuser("abîmé (contenu incohérent avec les réponses)");
-      std::string pourquoi_redit;
-      if (!redire(e, k.console.sortie, pourquoi_redit)) refuser(pourquoi_redit);
+      if (!redire(e, k.console.sortie, pourquoi)) refuser(pourquoi);
       fini_ = Bilan{e.sol, e.sol != 0 ? *ordre : 0, e.raison};
       return Debut::fini;
     } else {
