@@ -2,11 +2,11 @@
 // trees): one path from the unit's first level down, each level's value drawn
 // with a probability that follows the size its subtree is expected to have,
 // and what is met on the way weighed by the inverse of those probabilities.
-// Three measures: the passes of the walk, for the estimate of the work left,
-// the last level above the two-term solver summed from closed forms where its
-// ranges are widest; the expansions, the values of that level counted
-// exactly by the walk itself; and a block of that level drawn for the walk
-// to be timed on.
+// Three measures: the passes of the walk, for the estimate of the work left
+// and for plans, the last level above the two-term solver summed from closed
+// forms where its ranges are widest; the expansions, values of that level
+// counted exactly by the walk itself; and a block of that level drawn for the
+// walk to be timed on. And the cut of a unit into pieces that cover it.
 #pragma once
 
 #include <atomic>
@@ -73,9 +73,9 @@ class Sonde {
   double passes_sous(const Entier& p, const Entier& q, const Entier& x);
 
   // One estimate of the number of expansions of the unit, unbiased: a path
-  // down to level n − 3, and under it the smallest values of level n − 2,
-  // whose two-term problems hold the most pairs, counted by `compte`, a few
-  // others drawn and counted. A unit of level n − 1 is counted whole.
+  // drawn down to level n − 2, the last two levels in strata (see below),
+  // and the values chosen at level n − 2 counted by `compte`, the walk
+  // itself. A unit of level n − 1 is counted whole.
   double developpements(const Depart& u, std::mt19937_64& alea, CompteExact& compte);
 
   // The unit cut into smaller ones that cover it exactly, in the walk's order

@@ -14,6 +14,7 @@
 #include "parcours/sonde.hpp"
 #include "pilotes/enumeration_rapide.hpp"
 #include "pilotes/equipe.hpp"
+#include "pilotes/graine.hpp"
 
 namespace egyptiens {
 
@@ -48,12 +49,6 @@ struct EnCours {
   double rythme = seconde_par_passe;  // seconds a pass, the parent's until the piece's own blocks say
   std::uint64_t id = 0;
 };
-
-std::uint64_t melanger(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
 
 bool voisins(const Depart& a, const Depart& b, unsigned z) {
   if (a.b != b.b || a.prefixe != b.prefixe) return false;
@@ -90,13 +85,13 @@ Plan planifier(const Donnees& d, std::size_t n, unsigned z, const Moteur& moteur
       EnCours& e = a_estimer[i];
       double passes = 0, carres = 0, temps = 0, passes_chronometrees = 0;
       for (int k = 0; k < sondes_par_morceau && !c.compte.arrete(); ++k) {
-        c.alea.seed(melanger(graine * 0x9e3779b97f4a7c15ULL + e.id * sondes_par_morceau + static_cast<unsigned>(k)));
+        c.alea.seed(graine_de(graine, e.id, static_cast<std::uint64_t>(k)));
         const double v = c.sonde.passes(e.unite, c.alea);
         passes += v;
         carres += v * v;
       }
       for (int k = 0; k < blocs_par_morceau && !c.compte.arrete(); ++k) {
-        c.alea.seed(melanger(~graine * 0x9e3779b97f4a7c15ULL + e.id * blocs_par_morceau + static_cast<unsigned>(k)));
+        c.alea.seed(graine_de(~graine, e.id, static_cast<std::uint64_t>(k)));
         const Tirage t = c.sonde.bloc(e.unite, c.alea, valeurs_par_bloc);
         if (t.poids == 0) continue;
         const double avant = secondes_du_fil();

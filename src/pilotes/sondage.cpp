@@ -30,6 +30,7 @@
 #include "pilotes/chronometre.hpp"
 #include "pilotes/enumeration_rapide.hpp"
 #include "pilotes/equipe.hpp"
+#include "pilotes/graine.hpp"
 
 namespace egyptiens {
 
@@ -56,18 +57,6 @@ constexpr std::uint64_t lots_par_tour_au_moins = 32;
 // and a fifth of a thread's time goes to them.
 constexpr std::uint64_t valeurs_par_bloc = 4096;
 constexpr double part_chronometree = 0.2;
-
-// splitmix64's finaliser.
-std::uint64_t melanger(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
-// The seed of probe j of batch `lot` of piece `piece`.
-std::uint64_t graine_de(std::uint64_t graine, std::uint64_t piece, std::uint64_t lot, std::uint64_t j) {
-  return melanger(melanger(melanger(graine * 0x9e3779b97f4a7c15ULL + piece) + lot) + j);
-}
 
 struct Somme {
   double n = 0, somme = 0, carres = 0;
@@ -171,7 +160,7 @@ void Sondeur::travailler(Sondeuse& s, std::size_t i) {
 void Sondeur::chronometrer(Sondeuse& s, double budget) {
   Somme chronos;
   for (double passe = 0; passe < budget;) {
-    s.alea_chrono.seed(melanger(~objectif_.graine + prochaine_chronometree_.fetch_add(1, std::memory_order_relaxed)));
+    s.alea_chrono.seed(graine_de(~objectif_.graine, prochaine_chronometree_.fetch_add(1, std::memory_order_relaxed)));
     const double avant = secondes_du_fil();
     const double estime = egyptiens::chronometrer(s.sonde, s.compte, racine_, s.alea_chrono, valeurs_par_bloc);
     if (s.compte.arrete()) break;

@@ -81,7 +81,7 @@ constexpr std::string_view aide =
     "  --precision P      jusqu'à une erreur type de P % de l'estimation (par défaut 1,\n"
     "                     sans --duree ni --sondes)\n"
     "  --duree S          pas plus de S secondes\n"
-    "  --sondes N         N sondages, pas plus\n"
+    "  --sondes N         N sondages au moins, le tour en cours fini\n"
     "  --graine G         la graine des tirages (par défaut 1) : mêmes graine et arrêt,\n"
     "                     même estimation, quel que soit le nombre de fils\n"
     "\n"
