@@ -106,8 +106,12 @@ std::string secondes_du_morceau(double v) {
 std::string lisible(double v) {
   char t[64];
   if (!std::isfinite(v)) return "plus qu'un double ne tient";
-  if (v < 1e5) {
+  // Below 1, two significant digits: a plan of seconds is a few
+  // hundredths of a core-hour, not 0.
+  if (v <= 0 || (v >= 1 && v < 1e5)) {
     std::snprintf(t, sizeof t, "%.0f", v);
+  } else if (v >= 1e-3 && v < 1) {
+    std::snprintf(t, sizeof t, "%.*f", 1 - static_cast<int>(std::floor(std::log10(v))), v);
   } else {
     const int e = static_cast<int>(std::floor(std::log10(v)));
     std::snprintf(t, sizeof t, "%.2f·10^%d", v / std::pow(10.0, e), e);
