@@ -171,6 +171,16 @@ class FactorisationIsolee : public ::testing::Test {
     return false;
   }
   bool tmp_vide() const { return std::filesystem::is_empty(tmp_); }
+  // Moves into a directory that is then removed, which no user, root
+  // included, can write to; gives back the one it left.
+  std::filesystem::path dans_un_repertoire_disparu() const {
+    const std::filesystem::path ici = std::filesystem::current_path();
+    const std::filesystem::path ailleurs = tmp_ + "-courant";
+    EXPECT_TRUE(std::filesystem::create_directory(ailleurs));
+    EXPECT_EQ(chdir(ailleurs.c_str()), 0);
+    std::filesystem::remove(ailleurs);
+    return ici;
+  }
   // This process's children, living or not yet reaped.
   static std::string enfants() {
     std::string tous;
@@ -208,11 +218,7 @@ TEST_F(FactorisationIsolee, DansUnRepertoireCourantQuOnNePeutEcrire) {
   // (2^50 + 55)(2^51 + 21), 101 bits: factored on the caller's thread, by the sieve.
   const Entier v = Entier::depuis_chiffres("2535301200456606295881202795651");
   const auto attendu = par_flint(v);
-  const std::filesystem::path ici = std::filesystem::current_path();
-  const std::filesystem::path ailleurs = tmp_ + "-courant";
-  ASSERT_TRUE(std::filesystem::create_directory(ailleurs));
-  ASSERT_EQ(chdir(ailleurs.c_str()), 0);
-  std::filesystem::remove(ailleurs);
+  const std::filesystem::path ici = dans_un_repertoire_disparu();
   Toujours patience;
   Factoriseur sans_patience, avec_patience(&patience);
   Factorisation f, g;
@@ -233,11 +239,7 @@ TEST_F(FactorisationIsolee, HorsDUnTmpdirInutilisable) {
   const Entier v = Entier::depuis_chiffres("147120013285855245956557822549642967124005557851970602244807584");
   const auto attendu = par_flint(v);
   setenv("TMPDIR", (tmp_ + "/absent").c_str(), 1);
-  const std::filesystem::path ici = std::filesystem::current_path();
-  const std::filesystem::path ailleurs = tmp_ + "-courant";
-  ASSERT_TRUE(std::filesystem::create_directory(ailleurs));
-  ASSERT_EQ(chdir(ailleurs.c_str()), 0);
-  std::filesystem::remove(ailleurs);
+  const std::filesystem::path ici = dans_un_repertoire_disparu();
   Toujours patience;
   Factoriseur facteurs(&patience);
   Factorisation f;
