@@ -319,8 +319,9 @@ void Denombreur::etape(Table<C>& courante, const Pas<C>& e, bool distincts_) {
   unsigned bits = courante.bits + 1;
   if (!distincts_) {
     const std::uint64_t copies = e.utilisable ? quotient_mot(courante.cles.front(), e.s) : 0;
-    bits = courante.bits + (64 - static_cast<unsigned>(__builtin_clzll(copies + 1))) +
-           (64 - static_cast<unsigned>(__builtin_clzll(e.f)));
+    // copies is all ones when the quotient passes a word: 65 bits then.
+    bits = courante.bits + (copies == ~std::uint64_t{0} ? 65u : static_cast<unsigned>(std::bit_width(copies + 1))) +
+           static_cast<unsigned>(std::bit_width(e.f));
   }
   suivante.mots = std::max(1u, (bits + 63) / 64);
   if (distincts_)
