@@ -15,6 +15,7 @@
 #include "pilotes/enumeration_rapide.hpp"
 #include "pilotes/equipe.hpp"
 #include "pilotes/graine.hpp"
+#include "pilotes/sondeuse.hpp"
 
 namespace egyptiens {
 
@@ -32,14 +33,6 @@ constexpr int blocs_par_morceau = 8;
 constexpr std::uint64_t valeurs_par_bloc = 4096;
 // Before any block is walked in a piece: a pass on words.
 constexpr double seconde_par_passe = 1e-6;
-
-struct Chronometreuse {
-  Chronometreuse(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, const std::atomic<bool>& arret)
-      : sonde(d, n, z, reglage), compte(d, n, z, reglage, &arret) {}
-  Sonde sonde;
-  CompteExact compte;
-  std::mt19937_64 alea;
-};
 
 // A piece in the making: its unit, and the level it lies in, under its prefix.
 struct EnCours {
@@ -62,8 +55,8 @@ bool voisins(const Depart& a, const Depart& b, unsigned z) {
 Plan planifier(const Donnees& d, std::size_t n, unsigned z, const Moteur& moteur, double limite, std::uint64_t graine,
                Veille* veille) {
   Plan plan;
-  Equipe<Chronometreuse> equipe(fils_de_la_recherche(moteur), [&](const std::atomic<bool>& arret) {
-    return std::make_unique<Chronometreuse>(d, n, z, moteur.reglage, arret);
+  Equipe<Sondeuse> equipe(fils_de_la_recherche(moteur), [&](const std::atomic<bool>& arret) {
+    return std::make_unique<Sondeuse>(d, n, z, moteur.reglage, arret);
   });
   Sonde coupeur(d, n, z, moteur.reglage);
   std::vector<EnCours> a_estimer(1), places;
@@ -81,14 +74,13 @@ Plan planifier(const Donnees& d, std::size_t n, unsigned z, const Moteur& moteur
   std::vector<Noeud> noeuds(1);
   std::vector<std::size_t> noeud_de(1, 0);  // a_estimer[i]'s node
   while (!a_estimer.empty()) {
-    const auto estimer = [&](Chronometreuse& c, std::size_t i) {
+    const auto estimer = [&](Sondeuse& c, std::size_t i) {
       EnCours& e = a_estimer[i];
-      double passes = 0, carres = 0, temps = 0, passes_chronometrees = 0;
+      Somme passes;
+      double temps = 0, passes_chronometrees = 0;
       for (int k = 0; k < sondes_par_morceau && !c.compte.arrete(); ++k) {
         c.alea.seed(graine_de(graine, e.id, static_cast<std::uint64_t>(k)));
-        const double v = c.sonde.passes(e.unite, c.alea);
-        passes += v;
-        carres += v * v;
+        passes.ajouter(c.sonde.passes(e.unite, c.alea));
       }
       for (int k = 0; k < blocs_par_morceau && !c.compte.arrete(); ++k) {
         c.alea.seed(graine_de(~graine, e.id, static_cast<std::uint64_t>(k)));
@@ -100,10 +92,8 @@ Plan planifier(const Donnees& d, std::size_t n, unsigned z, const Moteur& moteur
         passes_chronometrees += static_cast<double>(c.compte.passes());
       }
       if (passes_chronometrees > 0) e.rythme = temps / passes_chronometrees;
-      const double moyenne = passes / sondes_par_morceau;
-      const double erreur = std::sqrt(std::max(0.0, carres / sondes_par_morceau - moyenne * moyenne) / sondes_par_morceau);
-      e.secondes = moyenne * e.rythme;
-      e.au_plus = (moyenne + 2 * erreur) * e.rythme;
+      e.secondes = passes.moyenne() * e.rythme;
+      e.au_plus = (passes.moyenne() + 2 * passes.erreur()) * e.rythme;
     };
     if (!equipe.tour(a_estimer.size(), estimer, arreter)) {
       plan.interrompu = true;
@@ -158,16 +148,23 @@ Plan planifier(const Donnees& d, std::size_t n, unsigned z, const Moteur& moteur
     }
     for (auto it = v.enfants.rbegin(); it != v.enfants.rend(); ++it) pile.push_back(*it);
   }
+  // Neighbours merged under the test a piece was placed by: the sum and two
+  // standard errors of it within the limit.
+  double variance_du_dernier = 0;
   for (EnCours* e : feuilles) {
+    const double ecart = (e->au_plus - e->secondes) / 2, variance = ecart * ecart;
     if (!plan.morceaux.empty()) {
       Morceau& dernier = plan.morceaux.back();
-      if (voisins(dernier.unite, e->unite, z) && dernier.secondes + e->secondes <= limite) {
+      if (voisins(dernier.unite, e->unite, z) &&
+          dernier.secondes + e->secondes + 2 * std::sqrt(variance_du_dernier + variance) <= limite) {
         dernier.unite.bas = e->unite.bas;
         dernier.secondes += e->secondes;
         dernier.ouvert_en_bas = e->unite.bas == e->niveau_bas;
+        variance_du_dernier += variance;
         continue;
       }
     }
+    variance_du_dernier = variance;
     Morceau& m = plan.morceaux.emplace_back();
     m.unite = e->unite;
     m.secondes = e->secondes;

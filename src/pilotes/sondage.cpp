@@ -31,6 +31,7 @@
 #include "pilotes/enumeration_rapide.hpp"
 #include "pilotes/equipe.hpp"
 #include "pilotes/graine.hpp"
+#include "pilotes/sondeuse.hpp"
 
 namespace egyptiens {
 
@@ -58,32 +59,10 @@ constexpr std::uint64_t lots_par_tour_au_moins = 32;
 constexpr std::uint64_t valeurs_par_bloc = 4096;
 constexpr double part_chronometree = 0.2;
 
-struct Somme {
-  double n = 0, somme = 0, carres = 0;
-  void ajouter(double v) {
-    n += 1;
-    somme += v;
-    carres += v * v;
-  }
-  void ajouter(const Somme& s) {
-    n += s.n;
-    somme += s.somme;
-    carres += s.carres;
-  }
-  double moyenne() const { return n > 0 ? somme / n : 0; }
-  // The spread of one value.
-  double ecart() const {
-    if (n < 2) return 0;
-    const double m = moyenne();
-    return std::sqrt(std::max(0.0, (carres - n * m * m) / (n - 1)));
-  }
-  double erreur() const { return n > 0 ? ecart() / std::sqrt(n) : 0; }
-};
-
 struct Piece {
   Depart unite;
   std::uint64_t id = 0;  // in the order the pieces are made: the seeds
-  Somme compte;
+  Somme compte = {};
   double ecart_des_essais = 0;  // the spread of one probe while the cuts were found
   std::uint64_t lots = 0;  // batches given, done or in the round
   bool divisible = true;
@@ -93,15 +72,6 @@ struct Piece {
 struct Travail {
   std::size_t piece;
   std::uint64_t lot;
-};
-
-// A thread's probes.
-struct Sondeuse {
-  Sondeuse(const Donnees& d, std::size_t n, unsigned z, Reglage reglage, const std::atomic<bool>& arret)
-      : sonde(d, n, z, reglage), compte(d, n, z, reglage, &arret) {}
-  Sonde sonde;
-  CompteExact compte;
-  std::mt19937_64 alea, alea_chrono;
 };
 
 class Sondeur {
