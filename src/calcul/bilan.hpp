@@ -26,7 +26,7 @@ struct Bilan {
   std::size_t ordre = 0;  // their order, 0 when there is none
   Raison raison = Raison::aucune;
   std::vector<Entier> par_ordre = {};  // every order counted at once: the count of order n at n
-  std::string explication;  // why none, when no Raison says it (a prefix), in French
+  std::string explication = {};  // why none, when no Raison says it (a prefix), in French
 };
 
 // Thrown out of a calculation that could not run to its end for a limit:

@@ -27,6 +27,22 @@ class Nulle final : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// The console of a calculation asked for without the dialogue: no answers
+// to read, its lines to nobody, what it finds to the receiver if any.
+struct ConsoleMuette {
+  explicit ConsoleMuette(Veille* veille, Reprise* reprise = nullptr, Recepteur* recepteur = nullptr)
+      : console{entree, sortie, veille, true, reprise, recepteur} {}
+  Nulle nulle;
+  std::ostream sortie{&nulle};
+  std::istringstream entree;
+  Console console;
+};
+
+Moteur avec_ses_fils(Moteur moteur, const Demande& a) {
+  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
+  return moteur;
+}
+
 // The rest's expansions, the prefix's fixed terms in front of each.
 class RecepteurDevant final : public Recepteur {
  public:
@@ -143,20 +159,17 @@ Bilan calculer(const Demande& a, Recepteur* recepteur, Veille* veille, Reprise* 
     return b;
   }
   Donnees d = donnees(a);
-  Nulle nulle;
-  std::ostream sortie(&nulle);
-  std::istringstream entree;
-  Console console{entree, sortie, veille, true, reprise, a.compter ? nullptr : recepteur};
+  ConsoleMuette muette(veille, reprise, a.compter ? nullptr : recepteur);
   if (a.tous_ordres) {
     // From order 2, as the search counts.
     constexpr std::size_t sans_fin = std::numeric_limits<std::size_t>::max();
     const std::size_t bas = std::max<std::size_t>(a.ordre_min.en_taille().value_or(sans_fin), 2);
     const std::size_t haut = a.ordre_max == 0 ? sans_fin : a.ordre_max.en_taille().value_or(sans_fin);
-    return compter_tous_les_ordres(console, d, bas, haut);
+    return compter_tous_les_ordres(muette.console, d, bas, haut);
   }
-  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
+  moteur = avec_ses_fils(moteur, a);
   moteur.compte_seul = a.compter;
-  return chercher(console, d, moteur);
+  return chercher(muette.console, d, moteur);
 }
 
 BilanEstime estimer(const Demande& a, const Objectif& objectif, Veille* veille, Moteur moteur) {
@@ -176,12 +189,8 @@ BilanEstime estimer(const Demande& a, const Objectif& objectif, Veille* veille, 
     return b;
   }
   Donnees d = donnees(a);
-  Nulle nulle;
-  std::ostream sortie(&nulle);
-  std::istringstream entree;
-  Console console{entree, sortie, veille, true};
-  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
-  return egyptiens::estimer(console, d, moteur, objectif);
+  ConsoleMuette muette(veille);
+  return egyptiens::estimer(muette.console, d, avec_ses_fils(moteur, a), objectif);
 }
 
 PlanDemande planifier(const Demande& a, double secondes, std::uint64_t graine, Veille* veille, Moteur moteur) {
@@ -201,12 +210,8 @@ PlanDemande planifier(const Demande& a, double secondes, std::uint64_t graine, V
     calcul = &reste;
   }
   Donnees d = donnees(*calcul);
-  Nulle nulle;
-  std::ostream sortie(&nulle);
-  std::istringstream entree;
-  Console console{entree, sortie, veille, true};
-  if (a.fils != 0) moteur.fils = static_cast<unsigned>(fmpz_get_ui(a.fils.get()));
-  const PlanOrdre po = egyptiens::planifier(console, d, moteur, secondes, graine);
+  ConsoleMuette muette(veille);
+  const PlanOrdre po = egyptiens::planifier(muette.console, d, avec_ses_fils(moteur, a), secondes, graine);
   if (po.exact) {
     p.exact = true;
     p.developpements = po.developpements;
@@ -242,8 +247,8 @@ PlanDemande planifier(const Demande& a, double secondes, std::uint64_t graine, V
   return p;
 }
 
-std::optional<Refus> refuser_estimation(const Demande& d) {
-  if (d.n == 0) return Refus{Champ::ordre, "l'estimation demande un ordre, au moins égal à 2"};
+std::optional<Refus> refuser_estimation(const Demande& d, std::string_view quoi) {
+  if (d.n == 0) return Refus{Champ::ordre, std::string(quoi) + " demande un ordre, au moins égal à 2"};
   return std::nullopt;
 }
 

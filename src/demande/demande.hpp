@@ -85,8 +85,9 @@ struct PlanDemande {
 PlanDemande planifier(const Demande& d, double secondes, std::uint64_t graine, Veille* veille = nullptr,
                       Moteur moteur = {});
 
-// What an estimate needs beyond refuser: an order.
-std::optional<Refus> refuser_estimation(const Demande& d);
+// What an estimate or a plan (`quoi`, for the message) needs beyond
+// refuser: an order.
+std::optional<Refus> refuser_estimation(const Demande& d, std::string_view quoi = "l'estimation");
 
 // The reason as a short French sentence, empty for Raison::aucune.
 std::string_view expliquer(Raison r);

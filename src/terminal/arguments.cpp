@@ -355,7 +355,7 @@ std::optional<int> repondre_aux_arguments(int argc, char* const* argv, std::ostr
   if (options.estimer && !arret_donne) options.objectif.precision = 0.01;
   if (const auto refus = refuser(demande)) return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
   if ((options.estimer || options.plan != 0) && !positionnels.empty())
-    if (const auto refus = refuser_estimation(demande))
+    if (const auto refus = refuser_estimation(demande, options.plan != 0 ? "le plan" : "l'estimation"))
       return refuser_l_usage(erreurs, nom_champ(refus->champ) + " : " + refus->raison);
   options.fils = demande.fils;
   if (!positionnels.empty()) options.demande = std::move(demande);

@@ -89,8 +89,7 @@ int statut_d_arret(Veille& veille) {
   return fin != 0 ? fin : statut_sigint;
 }
 
-// An integer as the first lines write it, or a figure for a French sentence:
-// "4 021", "4,86·10^12".
+// An integer as the first line of an estimate writes it, digits only.
 std::string entier_arrondi(double v) {
   char t[400];
   std::snprintf(t, sizeof t, "%.0f", v);
@@ -114,7 +113,7 @@ std::string lisible(double v) {
     std::snprintf(t, sizeof t, "%.*f", 1 - static_cast<int>(std::floor(std::log10(v))), v);
   } else {
     const int e = static_cast<int>(std::floor(std::log10(v)));
-    std::snprintf(t, sizeof t, "%.2f·10^%d", v / std::pow(10.0, e), e);
+    std::snprintf(t, sizeof t, e < 0 ? "%.1f·10^%d" : "%.2f·10^%d", v / std::pow(10.0, e), e);
   }
   std::string s = t;
   for (char& c : s)
@@ -196,7 +195,7 @@ int planifier_en_ligne(const Options& options, std::ostream& sortie, std::ostrea
     else if (p.raison != Raison::aucune)
       erreurs << " (" << expliquer(p.raison) << ')';
     erreurs << '\n';
-    return 0;
+    return p.developpements > 0 ? 0 : 1;
   }
   double plus_gros = 0;
   for (const MorceauDuPlan& m : p.morceaux) {

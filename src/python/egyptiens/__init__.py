@@ -179,5 +179,6 @@ def compter_par_ordre(fraction: FractionLike, *, maximum: Entier, ordre_min: Ent
     sans lui, les ordres sont en nombre infini (ValueError). Le compte se fait
     par un programme dynamique sur les dénominateurs permis, sans les
     lister ; faute de mémoire pour ses sommes partielles, il lève MemoryError.
+    Il tient sur un fil : fils, vérifié comme ailleurs, n'y change rien.
     """
     return _noyau.compter_par_ordre(fraction, maximum, ordre_min, ordre_max, type, parite, minimum, fils)
