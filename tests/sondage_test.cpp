@@ -143,15 +143,9 @@ TEST(Sondage, ChecksDeLOrdreExacts) {
   for (const Regle& r :
        {Regle{"3", 2, 1, 0, 0, 0, Raison::trop_grand}, Regle{"1/2", 4, 2, 3, 0, 0, Raison::m_trop_petit},
         Regle{"1/2", 5, 1, 0, 1, 0, Raison::aucune}, Regle{"1", 2, 1, 0, 2, 1, Raison::aucune}}) {
-    Demande d;
-    ASSERT_TRUE(lire_fraction(r.fraction, d.P, d.Q));
-    d.n = r.n;
-    d.type = r.type;
-    d.maximum = r.maximum;
-    d.parite = r.parite;
     Objectif o;
     o.precision = 0.01;
-    const BilanEstime b = estimer(d, o);
+    const BilanEstime b = estimer(demande(Cas{r.fraction, r.fraction, r.n, r.type, r.parite, 0, r.maximum, 0}), o);
     EXPECT_TRUE(b.exact) << r.fraction << " order " << r.n;
     EXPECT_EQ(b.sondage.developpements, r.compte) << r.fraction << " order " << r.n;
     EXPECT_EQ(b.raison, r.raison) << r.fraction << " order " << r.n;
