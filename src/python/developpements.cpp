@@ -97,12 +97,12 @@ PyType_Slot cases[] = {
     {0, nullptr},
 };
 
-PyType_Spec spec = {"egyptiens._noyau.Developpements", sizeof(Developpements), 0, Py_TPFLAGS_DEFAULT, cases};
+PyType_Spec type_decrit = {"egyptiens._noyau.Developpements", sizeof(Developpements), 0, Py_TPFLAGS_DEFAULT, cases};
 
 }  // namespace
 
 pybind11::object type_developpements() {
-  return pybind11::reinterpret_steal<pybind11::object>(PyType_FromSpec(&spec));
+  return pybind11::reinterpret_steal<pybind11::object>(PyType_FromSpec(&type_decrit));
 }
 
 }  // namespace egyptiens
