@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +18,9 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "attente.hpp"
 #include "binaire.hpp"
 
 namespace egyptiens {
@@ -310,45 +309,27 @@ TEST(EstimerEnLigne, DeuxLignesDEntiers) {
   EXPECT_EQ(u.sortie.substr(0, u.sortie.find('\n')), r.sortie.substr(0, r.sortie.find('\n')));
 }
 
-// The CPU time a process has taken, in clock ticks.
-long temps_cpu(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string texte((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream champs(texte.substr(texte.rfind(')') + 2));
-  std::string champ;
-  long utime = 0, stime = 0;
-  for (int k = 3; k <= 15 && champs >> champ; ++k) {
-    if (k == 14) utime = std::stol(champ);
-    if (k == 15) stime = std::stol(champ);
-  }
-  return utime + stime;
-}
-
 // SIGINT during the probes: what they have reached is written, status 130.
-// The signal waits until the process has spent half a second of CPU, which
-// it only does probing.
+// The signal waits for the status line, which shows once the probes run.
 TEST(EstimerEnLigne, SigintDonneCeQuiEstAcquis) {
-  const FichierEntree entree(""), erreurs("");
+  const FichierEntree entree("");
+  Pseudoterminal terminal;
   int lecture = -1;
   const pid_t pid =
-      lancer(entree.chemin(), erreurs.chemin(), false, lecture, nullptr, {"--estimer", "--duree", "3600", "1/1", "9"});
+      lancer(entree.chemin(), terminal.chemin(), false, lecture, nullptr, {"--estimer", "--duree", "3600", "1/1", "9"});
   ASSERT_GT(pid, 0);
-  int etat = 0;
-  while (temps_cpu(pid) < sysconf(_SC_CLK_TCK) / 2) {
-    ASSERT_EQ(waitpid(pid, &etat, WNOHANG), 0) << "ended before the signal: " << lire_fichier(erreurs.chemin());
-    usleep(10000);
-  }
+  ASSERT_TRUE(terminal.attendre("  ... estimation : ", pid)) << "no status line: " << terminal.tout();
   kill(pid, SIGINT);
   std::string lu;
   char c;
   while (read(lecture, &c, 1) == 1) lu += c;
   close(lecture);
+  int etat = 0;
   ASSERT_EQ(waitpid(pid, &etat, 0), pid);
   EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 130) << etat;
   EXPECT_EQ(std::count(lu.begin(), lu.end(), '\n'), 2) << lu;
   EXPECT_EQ(lu.find_first_not_of("0123456789 \n"), std::string::npos) << lu;
-  EXPECT_TRUE(lire_fichier(erreurs.chemin()).starts_with("egyptiens : estimation interrompue : "))
-      << lire_fichier(erreurs.chemin());
+  EXPECT_NE(terminal.tout().find("egyptiens : estimation interrompue : "), std::string::npos) << terminal.tout();
 }
 
 // --prefixe against the whole calculation filtered: random small
@@ -654,9 +635,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ArretEnLigne,
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // A long factorisation (1/Q in order 2, Q a product of two primes of 35
-// digits) stopped by a signal, once its scratch directory shows under
-// $TMPDIR: nothing is left there, whatever the signal, SIGKILL included (the
-// child removes it when its parent has gone).
+// digits) stopped by a signal, once its child has begun to factor in its
+// scratch directory under $TMPDIR: nothing is left there, whatever the
+// signal, SIGKILL included (the child removes it when its parent has gone).
 struct Signal {
   const char* nom;
   int signal;
@@ -682,37 +663,22 @@ TEST_P(FactorisationArretee, RienNeResteDansTmpdir) {
   else
     setenv("TMPDIR", ancien.c_str(), 1);
   ASSERT_GT(pid, 0);
-  const auto attendre = [&](bool vide) {
-    // A condition, not a time: the bound only turns a fault into a failure.
-    for (int j = 0; j < 120000 && std::filesystem::is_empty(tmp) != vide; ++j)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return std::filesystem::is_empty(tmp) == vide;
-  };
-  ASSERT_TRUE(attendre(false)) << "no scratch directory";
-  // The child that factors, once it catches the signal its parent's end
-  // sends it: before, a parent killed has left nobody to remove the directory.
-  const auto enfant_pret = [&] {
-    std::string tous;
-    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-      std::ifstream in(t.path() / "children");
-      tous.append(std::istreambuf_iterator<char>(in), {});
-    }
-    std::istringstream liste(tous);
-    for (pid_t e; liste >> e;) {
-      std::ifstream etat("/proc/" + std::to_string(e) + "/status");
-      for (std::string ligne; std::getline(etat, ligne);)
-        if (ligne.starts_with("SigCgt:") && (std::stoull(ligne.substr(7), nullptr, 16) >> (SIGUSR2 - 1) & 1)) return true;
-    }
+  // The child that factors shows it has set its handlers, among them the
+  // one for its parent's end, by the sieve's file in its directory: before,
+  // a parent killed has left nobody to remove the directory.
+  const auto fichier_de_l_enfant = [&] {
+    std::error_code e;
+    for (auto f = std::filesystem::recursive_directory_iterator(tmp, e); !e && f != decltype(f)(); f.increment(e))
+      if (f->is_regular_file(e)) return true;
     return false;
   };
-  for (int j = 0; j < 120000 && !enfant_pret(); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(enfant_pret()) << "no child factoring";
+  ASSERT_TRUE(attendre_dans(tmp, pid, fichier_de_l_enfant, true)) << "no child factoring";
   kill(pid, GetParam().signal);
   int etat = 0;
   ASSERT_EQ(waitpid(pid, &etat, 0), pid);
   close(lecture);
   EXPECT_EQ(WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat), GetParam().statut) << etat;
-  EXPECT_TRUE(attendre(true)) << "left under TMPDIR";
+  EXPECT_TRUE(attendre_dans(tmp, -1, [&] { return std::filesystem::is_empty(tmp); }, true)) << "left under TMPDIR";
   std::filesystem::remove_all(tmp);
 }
 

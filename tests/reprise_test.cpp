@@ -21,12 +21,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "attente.hpp"
 #include "binaire.hpp"
 
 namespace egyptiens {
@@ -99,72 +100,44 @@ std::uint64_t sortie_a_cote(const std::string& texte) {
   return std::stoull(texte.substr(p + cle.size()));
 }
 
-// The CPU time a child has spent, from /proc/PID/stat (utime and stime, in
-// clock ticks), in milliseconds.
-long long temps_cpu_ms(pid_t pid) {
-  const std::string stat = lire_fichier(("/proc/" + std::to_string(pid) + "/stat").c_str());
-  const std::size_t fin_du_nom = stat.rfind(')');
-  if (fin_du_nom == std::string::npos) return 0;
-  std::istringstream champs(stat.substr(fin_du_nom + 2));
-  std::string champ;
-  long long utime = 0, stime = 0;
-  for (int j = 3; j <= 15 && champs >> champ; ++j) {
-    if (j == 14) utime = std::stoll(champ);
-    if (j == 15) stime = std::stoll(champ);
-  }
-  return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
-}
-
-// CPU time a count has spent when it is stopped before its first write.
-constexpr long long cpu_avant_l_arret_ms = 300;
-
 // Runs the binary with the file; when `ecritures` > 0, sends `signal` once
 // the file has been replaced that many times (each write is a new inode) by
 // a version that shows finished work, and that counts at least
 // `sortie_au_moins` bytes of output beside it: a kill on the first write
 // could come before any unit has finished, and the resume would rightly redo
 // it all.
-// When `ecritures` < 0, sends it once the count has spent
-// cpu_avant_l_arret_ms of CPU, whether the file was written or not.
+// When `ecritures` < 0, sends it once the count shows its status line
+// (standard error on a terminal), whether the file was written or not.
 // `arguments` follow --reprise FICHIER on the command line.
 Lancement lancer_avec(const std::string& fichier, const std::string& rep, int ecritures, int signal,
                       const std::vector<std::string>& arguments = {}, std::uint64_t sortie_au_moins = 0) {
-  const FichierEntree entree(rep), sortie(""), erreurs("");
+  const FichierEntree entree(rep), sortie("");
+  Pseudoterminal terminal;
   int lecture = -1;
   std::vector<std::string> tous = {"--reprise", fichier};
   tous.insert(tous.end(), arguments.begin(), arguments.end());
-  const pid_t pid = lancer(entree.chemin(), erreurs.chemin(), false, lecture, sortie.chemin(), tous);
+  const pid_t pid = lancer(entree.chemin(), terminal.chemin(), false, lecture, sortie.chemin(), tous);
   Lancement l;
-  int etat = 0;
-  ino_t vu = inoeud(fichier);
-  for (int faites = 0; ecritures != 0;) {
-    if (waitpid(pid, &etat, WNOHANG) == pid) break;
-    if (ecritures < 0) {
-      if (temps_cpu_ms(pid) >= cpu_avant_l_arret_ms) {
-        l.tue = true;
-        kill(pid, signal);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      continue;
-    }
-    const ino_t i = inoeud(fichier);
-    if (i != 0 && i != vu) {
+  if (ecritures < 0) {
+    l.tue = terminal.attendre("  ... recherche : ", pid);
+  } else if (ecritures > 0) {
+    ino_t vu = inoeud(fichier);
+    int faites = 0;
+    l.tue = attendre_dans(std::filesystem::path(fichier).parent_path(), pid, [&] {
+      const ino_t i = inoeud(fichier);
+      if (i == 0 || i == vu) return false;
       vu = i;
       const std::string texte = lire_fichier(fichier.c_str());
-      if (montre_du_travail_fini(texte) && sortie_a_cote(texte) >= sortie_au_moins && ++faites == ecritures) {
-        l.tue = true;
-        kill(pid, signal);
-        break;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return montre_du_travail_fini(texte) && sortie_a_cote(texte) >= sortie_au_moins && ++faites == ecritures;
+    });
   }
+  if (l.tue) kill(pid, signal);
   if (l.tue && !se_termine(pid, attente_apres_signal)) {
     l.pendu = true;
     kill(pid, SIGKILL);
   }
-  if (etat == 0) waitpid(pid, &etat, 0);
+  int etat = 0;
+  waitpid(pid, &etat, 0);
   l.statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
   l.sortie = lire_fichier(sortie.chemin());
   return l;
@@ -280,7 +253,11 @@ class RepriseArretee : public ::testing::TestWithParam<Arret> {};
 TEST_P(RepriseArretee, TermineAvecSonStatutEtLeFichierReprend) {
   const Arret& a = GetParam();
   setenv("EGYPTIENS_REPRISE_PERIODE_MS", a.avant_la_premiere_ecriture ? "100000000" : "50", 1);
-  const std::vector<std::string>& compte = compte_en_ligne;
+  // Stopped on its status line, which shows after a second of silence: a
+  // count that lasts longer than that on one thread.
+  static const std::vector<std::string> compte_d_une_seconde = {"--compter", "--fils", "1", "--prefixe",
+                                                                "2,4..", "1/1", "8"};
+  const std::vector<std::string>& compte = a.avant_la_premiere_ecriture ? compte_d_une_seconde : compte_en_ligne;
   const std::string f = chemin_fichier();
   cpu_set_t avant;
   ASSERT_EQ(sched_getaffinity(0, sizeof avant, &avant), 0);

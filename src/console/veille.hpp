@@ -28,6 +28,11 @@ struct Avancement {
   // with `sommes` partial sums kept.
   std::size_t etape = 0, etapes = 0, sommes = 0;
   std::uint64_t denominateur = 0;
+  // Probes of an estimate instead (`sondage`): `sondes` done, and the
+  // estimate of the last round with its standard error, 0 before the first.
+  bool sondage = false;
+  std::uint64_t sondes = 0;
+  double estimation = 0, erreur = 0;
 };
 
 class Veille {

@@ -281,7 +281,17 @@ Sondage Sondeur::sonder(unsigned fils, Veille* veille) {
   });
   r.fils = equipe.fils();
   bool interrompu = false;
+  // The status line shows the last round's figures while the next runs.
+  const Entier rien, ordre(static_cast<slong>(n_));
   const auto arreter = [&] {
+    if (veille) {
+      Avancement a{rien, ordre, rien, rien, rien};
+      a.sondage = true;
+      a.sondes = r.sondes;
+      a.estimation = r.developpements;
+      a.erreur = r.erreur;
+      veille->avancement(a);
+    }
     interrompu = interrompu || (veille && veille->interrompue());
     return interrompu || (objectif_.secondes > 0 && static_cast<double>(horloge_ms() - debut_ms) >= 1000 * objectif_.secondes);
   };
