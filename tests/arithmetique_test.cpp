@@ -1,6 +1,13 @@
 // Entier and Rationnel around the points where fmpz changes representation.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "arithmetique/allocation.hpp"
 #include "arithmetique/entier.hpp"
 #include "arithmetique/rationnel.hpp"
 
@@ -57,6 +64,65 @@ TEST(Entier, TailleDeTableau) {
   EXPECT_EQ(Entier(-1).en_taille(), std::nullopt);
   EXPECT_EQ(Entier::depuis_chiffres("18446744073709551616").en_taille(), std::nullopt);
 }
+
+// An allocation FLINT or GMP cannot make, in a child under a ulimit: the
+// child ends with the status given and the reason on standard error, and
+// writes nothing on standard output (FLINT's own handler printed its reason
+// there, among the data, then aborted).
+struct Allocation {
+  const char* nom;
+  void (*allouer)();
+};
+
+void PrintTo(const Allocation& a, std::ostream* os) { *os << a.nom; }
+
+class AllocationImpossible : public ::testing::TestWithParam<Allocation> {};
+
+TEST_P(AllocationImpossible, FinitAvecSonStatut) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process themselves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizers' allocators end the process themselves";
+#endif
+#endif
+  std::FILE* sortie = std::tmpfile();
+  std::FILE* erreurs = std::tmpfile();
+  ASSERT_TRUE(sortie && erreurs);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fileno(sortie), 1);
+    dup2(fileno(erreurs), 2);
+    const rlimit limite{std::size_t{1} << 30, std::size_t{1} << 30};
+    setrlimit(RLIMIT_AS, &limite);
+    finir_sur_allocation_impossible(3);
+    GetParam().allouer();
+    _exit(0);
+  }
+  int etat = 0;
+  ASSERT_EQ(waitpid(pid, &etat, 0), pid);
+  const auto lire = [](std::FILE* f) {
+    std::string texte;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) texte += static_cast<char>(c);
+    std::fclose(f);
+    return texte;
+  };
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 3) << etat;
+  EXPECT_EQ(lire(sortie), "");
+  EXPECT_EQ(lire(erreurs), "egyptiens : mémoire insuffisante : le calcul s'est arrêté avant sa fin\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AllocationImpossible,
+    ::testing::Values(Allocation{"flint", [] { static_cast<void>(flint_malloc(std::size_t{2} << 30)); }},
+                      Allocation{"gmp",
+                                 [] {
+                                   Entier x(1);
+                                   fmpz_mul_2exp(x.get(), x.get(), ulong{1} << 34);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <optional>
 
+#include "arithmetique/allocation.hpp"
+#include "calcul/bilan.hpp"
 #include "console/console.hpp"
 #include "dialogue/programme.hpp"
 #include "machine/memoire.hpp"
@@ -45,6 +47,7 @@ using namespace egyptiens;
 
 int main(int argc, char** argv) {
   regler_malloc();
+  finir_sur_allocation_impossible(statut_incalculable);
   Moteur moteur;
 #if EGYPTIENS_MPI
   Rangs rangs(argc, argv);
