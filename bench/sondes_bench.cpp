@@ -58,16 +58,23 @@ class SansCoupe final : public Destinataire {
   std::chrono::steady_clock::time_point fin_;
 };
 
+// The walk's data for P/Q in order n, x1 at least `minimum`, counted.
+Donnees donnees_de(long P, long Q, long n, long minimum = 0) {
+  Donnees d;
+  d.P = P;
+  d.Q = Q;
+  d.n = n;
+  d.m = minimum;
+  d.K = -1;
+  return d;
+}
+
 // The CPU cost of a pass under a prefix of 1/1 in order n, or under x1 of 1/N
 // in order 4, from a walk of a few seconds on this thread (the passes on fmpz
 // weighed as the estimate weighs them): the branch 2, 3, 7, 43, 1807 of order
 // 9 of 1/1 is 1/3263442 in order 4, where the numbers pass machine words.
 void cout_par_passe(long P, long Q, std::size_t n, const std::vector<long>& prefixe, double secondes) {
-  Donnees d;
-  d.P = P;
-  d.Q = Q;
-  d.n = static_cast<slong>(n);
-  d.K = -1;
+  Donnees d = donnees_de(P, Q, static_cast<long>(n));
   Depart u = sous_prefixe(d, n, std::vector<long>(prefixe.begin(), prefixe.end() - 1));
   u.haut = prefixe.back();
   u.bas = prefixe.back();
@@ -92,11 +99,7 @@ void cout_par_passe(long P, long Q, std::size_t n, const std::vector<long>& pref
 // sum of the windows' costs over the level, piecewise linear in log ε,
 // against the same number of values at the top's cost.
 void cout_par_fenetre(std::size_t n, const std::vector<long>& prefixe) {
-  Donnees d;
-  d.P = 1;
-  d.Q = 1;
-  d.n = static_cast<slong>(n);
-  d.K = -1;
+  Donnees d = donnees_de(1, 1, static_cast<long>(n));
   const Depart u = sous_prefixe(d, n, prefixe);
   const double M = fmpz_get_d(u.q.get()) / fmpz_get_d(u.p.get());
   std::printf("1/1 ordre %zu sous", n);
@@ -138,11 +141,7 @@ void cout_par_fenetre(std::size_t n, const std::vector<long>& prefixe) {
 // (the last L of the level for ε >= 2, as above), or the whole level for L =
 // 0: the CPU per value and the expansions found, which two builds must agree on.
 void valeurs_fixes(double e, long longueur, std::size_t n, const std::vector<long>& prefixe) {
-  Donnees d;
-  d.P = 1;
-  d.Q = 1;
-  d.n = static_cast<slong>(n);
-  d.K = -1;
+  Donnees d = donnees_de(1, 1, static_cast<long>(n));
   Depart v = sous_prefixe(d, n, prefixe);
   if (longueur > 0) {
     const double M = fmpz_get_d(v.q.get()) / fmpz_get_d(v.p.get());
@@ -166,12 +165,7 @@ void valeurs_fixes(double e, long longueur, std::size_t n, const std::vector<lon
 }
 
 void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, bool marcher) {
-  Donnees d;
-  d.P = P;
-  d.Q = Q;
-  d.n = n_ordre;
-  d.m = minimum;
-  d.K = -1;
+  Donnees d = donnees_de(P, Q, n_ordre, minimum);
   const std::size_t n = static_cast<std::size_t>(n_ordre);
   const Depart u = ordre_entier(d, n);
   Sonde sonde(d, n, 1, Reglage{});
@@ -216,12 +210,7 @@ void estimer(long P, long Q, long n_ordre, long minimum, int lots, int par_lot, 
 // and its cost, against the exact count when it is known.
 void developpements(long P, long Q, long n_ordre, long minimum, long sondes, double exact,
                     const std::vector<long>& sous = {}) {
-  Donnees d;
-  d.P = P;
-  d.Q = Q;
-  d.n = n_ordre;
-  d.m = minimum;
-  d.K = -1;
+  Donnees d = donnees_de(P, Q, n_ordre, minimum);
   const std::size_t n = static_cast<std::size_t>(n_ordre);
   const Depart u = sous.empty() ? ordre_entier(d, n) : sous_prefixe(d, n, sous);
   Sonde sonde(d, n, 1, Reglage{});
