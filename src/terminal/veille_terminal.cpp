@@ -146,19 +146,22 @@ void VeilleTerminal::avancement(const Avancement& a) {
   }
   trace_ms_ = t;
   const std::string secondes = std::to_string((t - debut_ms_) / 1000) + " s, ordre " + nombre(a.n);
-  std::string texte = a.sondage ? "  ... estimation : " + secondes + ", " + std::to_string(a.sondes) + " sondages"
-                     : a.etapes != 0 ? "  ... denombrement : " + secondes + ", denominateur " +
-                                          std::to_string(a.denominateur) + " (" + std::to_string(a.etape + 1) +
-                                          " sur " + std::to_string(a.etapes) + "), " + std::to_string(a.sommes) +
-                                          " sommes"
-                                    : "  ... recherche : " + nombre(a.trouves) + " developpements, " + secondes +
-                                          ", x1 = " + nombre(a.x1) + " (de " + nombre(a.x1_haut) + " a " +
-                                          nombre(a.x1_bas) + ")";
-  if (a.sondage && a.estimation > 0) {
-    char estimation[96];
-    std::snprintf(estimation, sizeof estimation, ", environ %.0f, erreur type %.2f %%", a.estimation,
-                  100 * a.erreur / a.estimation);
-    texte += estimation;
+  std::string texte;
+  if (a.sondage) {
+    texte = "  ... estimation : " + secondes + ", " + std::to_string(a.sondes) + " sondages";
+    if (a.estimation > 0) {
+      char estimation[96];
+      std::snprintf(estimation, sizeof estimation, ", environ %.0f, erreur type %.2f %%", a.estimation,
+                    100 * a.erreur / a.estimation);
+      texte += estimation;
+    }
+  } else if (a.etapes != 0) {
+    texte = "  ... denombrement : " + secondes + ", denominateur " + std::to_string(a.denominateur) + " (" +
+            std::to_string(a.etape + 1) + " sur " + std::to_string(a.etapes) + "), " + std::to_string(a.sommes) +
+            " sommes";
+  } else {
+    texte = "  ... recherche : " + nombre(a.trouves) + " developpements, " + secondes + ", x1 = " + nombre(a.x1) +
+            " (de " + nombre(a.x1_haut) + " a " + nombre(a.x1_bas) + ")";
   }
   if (a.part_faite >= 0) {
     char estimation[96];
